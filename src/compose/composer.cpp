@@ -1,0 +1,177 @@
+// The line composer: follows a subject and an object phrase from line to line,
+// choosing a fitting verb, filling its placeholders and changing the cast.
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "compose/compose.h"
+#include "driver/driver.h"
+#include "support/support.h"
+
+namespace {
+
+// The longest possessive form, "their".
+constexpr int64_t longest_possessive = 5;
+
+bool carries(const PhraseSlot& slot, int32_t type) {
+  return std::find(slot.type_indices, slot.type_indices + slot.type_count, type) != slot.type_indices + slot.type_count;
+}
+
+bool fits(const VerbEntry& verb, const PhraseSlot& subject, const PhraseSlot& object) {
+  return carries(subject, verb.subject_type) && carries(object, verb.object_type);
+}
+
+int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < poet->verb_count; ++i) count += fits(poet->verbs[i], subject, object);
+  return count;
+}
+
+// Returns a random fitting verb's template, drawing new nouns while none fits.
+const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) {
+  int32_t count;
+  while ((count = count_fitting_verbs(poet, *subject, *object)) == 0) {
+    pick_noun(poet, subject);
+    pick_noun(poet, object);
+  }
+  int32_t n = random_below(count) + 1;
+  int32_t i = 0;
+  while (!fits(poet->verbs[i], *subject, *object) || --n > 0) ++i;
+  return poet->verbs[i].template_text;
+}
+
+char* append(char* out, const char* text) {
+  size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// The phrase buffers hold longest_phrase + 1 bytes, so every form fits.
+void write_phrase(PhraseSlot* slot, const PhraseSlot& previous, PronounRow same_row) {
+  char* out = slot->phrase;
+  if (slot->noun_index == previous.noun_index && slot->quality == previous.quality) {
+    out = append(out, pronoun(same_row, slot->pronoun_gender));
+  } else if (slot->quality != nullptr) {
+    out = append(out, pronoun(pronoun_possessive, slot->noun_gender));
+    *out++ = ' ';
+    out = append(out, slot->quality->text);
+  } else {
+    out = append(out, slot->noun->text);
+  }
+  *out = '\0';
+}
+
+// Writes one finished line at `line`; false when it would need more than `room` bytes.
+bool write_line(char* line, size_t room, const char* exclamation, const char* template_text,
+                const PhraseSlot& subject, const PhraseSlot& object) {
+  size_t needed = std::strlen(template_text) + 3;
+  if (exclamation != nullptr) needed += std::strlen(exclamation) + 1;
+  if (needed > room) return false;
+  char* out = line;
+  if (exclamation != nullptr) {
+    out = append(out, exclamation);
+    *out++ = ' ';
+  }
+  out = append(out, template_text);
+  std::memcpy(out, ",\n", 3);
+
+  const std::pair<const char*, const char*> replacements[] = {
+      {"*sub", subject.phrase},
+      {"*psub", pronoun(pronoun_possessive, subject.pronoun_gender)},
+      {"*ref", pronoun(pronoun_reflexive, subject.pronoun_gender)},
+      {"*obj", object.phrase},
+      {"*pobj", pronoun(pronoun_possessive, object.pronoun_gender)},
+  };
+  for (const auto& [placeholder, replacement] : replacements)
+    if (!replace_placeholder(placeholder, replacement, line, room)) return false;
+  if (line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 32);
+  return wrap_lines(line, room);
+}
+
+// After each line: a new noun or quality for one phrase, an exchange, or nothing.
+void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) {
+  int32_t change = random_below(100);
+  if (change < 15)
+    pick_noun(poet, object);
+  else if (change < 30)
+    pick_noun(poet, subject);
+  else if (change < 45)
+    pick_quality(poet, object);
+  else if (change < 60)
+    pick_quality(poet, subject);
+  else if (change < 80)
+    std::swap(*subject, *object);
+}
+
+}  // namespace
+
+int32_t random_below(int32_t n) { return random_next() % n; }
+
+void refresh_slot(PhraseSlot* slot) {
+  const NounEntry* source = slot->quality != nullptr ? slot->quality : slot->noun;
+  slot->noun_gender = slot->noun->gender;
+  slot->pronoun_gender = source->gender;
+  slot->type_indices = source->type_indices;
+  slot->type_count = source->type_count;
+}
+
+void pick_noun(const PoetData* poet, PhraseSlot* slot) {
+  int32_t i = random_below(poet->noun_count);
+  slot->noun_index = i;
+  slot->noun = &poet->nouns[i];
+  slot->quality = nullptr;
+  refresh_slot(slot);
+}
+
+void pick_quality(const PoetData* poet, PhraseSlot* slot) {
+  const NounEntry* noun = slot->noun;
+  if (noun->type_count == 0) quit_program("Strangely this noun had no types\n");
+  const TypeEntry& type = poet->types[noun->type_indices[random_below(noun->type_count)]];
+  if (type.quality_count == 0) return;
+  slot->quality = &type.qualities[random_below(type.quality_count)];
+  refresh_slot(slot);
+}
+
+void compose_poem(char* poem_buffer, const PoetData* poet) {
+  PhraseSlot subject{};
+  PhraseSlot object{};
+  subject.phrase = subject_buffer;
+  object.phrase = object_buffer;
+  pick_noun(poet, &subject);
+  pick_noun(poet, &object);
+  PhraseSlot previous_subject{};
+  PhraseSlot previous_object{};
+  previous_subject.noun_index = -1;
+  previous_object.noun_index = -1;
+
+  char* w = poem_buffer;
+  char* const end = poem_buffer + poem_buffer_size;
+  *w = '\0';
+  for (int32_t line = 0; line < lines_per_poem; ++line) {
+    const char* template_text = choose_verb(poet, &subject, &object);
+    const char* exclamation = nullptr;
+    if (random_below(100) <= 32) exclamation = poet->exclamations[random_below(poet->exclamation_count)];
+    write_phrase(&object, previous_object, pronoun_object);
+    write_phrase(&subject, previous_subject, pronoun_subject);
+    if (!write_line(w, static_cast<size_t>(end - w), exclamation, template_text, subject, object)) {
+      *w = '\0';  // the line does not fit: the poem ends with the one before
+      break;
+    }
+    w += std::strlen(w);
+    previous_subject = subject;
+    previous_object = object;
+    change_cast(poet, &subject, &object);
+  }
+  if (w != poem_buffer) w[-2] = '.';
+}
+
+int64_t longest_phrase(const PoetData* poet) {
+  int64_t longest = 0;
+  for (int32_t i = 0; i < poet->noun_count; ++i)
+    longest = std::max(longest, static_cast<int64_t>(std::strlen(poet->nouns[i].text)));
+  for (int32_t t = 0; t < poet->type_count; ++t)
+    for (int32_t q = 0; q < poet->types[t].quality_count; ++q)
+      longest = std::max(longest, longest_possessive + 1 + static_cast<int64_t>(std::strlen(poet->types[t].qualities[q].text)));
+  return longest;
+}

@@ -1,0 +1,317 @@
+// The poet file loader: reads the file whole, cleans it in place into a line
+// table, discovers the types, then builds exclamations, nouns, verbs and
+// qualities. Every fault it finds ends the program with "Couldnt load poet\n".
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "poet/poet.h"
+#include "support/support.h"
+
+namespace {
+
+// The file must be sized, with its terminator, by a 32-bit count.
+constexpr int64_t refused_file_size = INT32_MAX;
+
+// A node of the list of discovered type names, newest first.
+struct DiscoveryNode {
+  DiscoveryNode* next;
+  char* text;
+};
+
+// The cleaned text cut into lines that point into it.
+struct LineTable {
+  char** lines;
+  int32_t line_count;
+};
+
+// A section's marker lines; the section is the lines strictly between them.
+struct Section {
+  int32_t start;
+  int32_t end;
+};
+
+[[noreturn]] void fail_load(const char* message) {
+  write_text(message);
+  quit_program("Couldnt load poet\n");
+}
+
+PoetData* new_poet_data() {
+  auto poet = static_cast<PoetData*>(tracked_alloc(sizeof(PoetData), "Couldnt allocate space for poet data\n"));
+  *poet = PoetData{};
+  return poet;
+}
+
+char* new_text_buffer(int64_t size) {
+  if (size < 0 || size >= refused_file_size) fail_load("Trouble reading poet file\n");
+  return static_cast<char*>(tracked_alloc(size + 1, "Trouble allocating data to read poet file\n"));
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Drops every carriage return up to the first NUL; returns the new length.
+size_t remove_carriage_returns(char* text) {
+  size_t length = std::strlen(text);
+  char* out = static_cast<char*>(std::memchr(text, '\r', length));
+  if (out == nullptr) return length;
+  for (const char* in = out; in < text + length; ++in)
+    if (*in != '\r') *out++ = *in;
+  *out = '\0';
+  return static_cast<size_t>(out - text);
+}
+
+// Drops comment lines and lines of blanks, each with its line feed.
+size_t remove_comments_and_blank_lines(char* text, size_t length) {
+  const char* in = text;
+  const char* end = text + length;
+  char* out = text;
+  while (in < end) {
+    auto feed = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
+    const char* content_end = feed != nullptr ? feed : end;
+    const char* line_end = feed != nullptr ? feed + 1 : end;
+    bool keep = *in != ';' && std::find_if_not(in, content_end, is_blank) != content_end;
+    if (keep) {
+      std::memmove(out, in, static_cast<size_t>(line_end - in));
+      out += line_end - in;
+    }
+    in = line_end;
+  }
+  *out = '\0';
+  return static_cast<size_t>(out - text);
+}
+
+// Cuts the text at its line feeds and trims each line's trailing blanks.
+LineTable cut_lines(char* text, size_t length) {
+  char* end = text + length;
+  int64_t line_count = 1 + std::count(text, end, '\n');
+  auto lines = static_cast<char**>(tracked_alloc(line_count * static_cast<int64_t>(sizeof(char*)),
+                                                 "Trouble allocating memory for poet file\n"));
+  char* line = text;
+  for (int64_t i = 0; i < line_count; ++i) {
+    auto feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+    char* line_end = feed != nullptr ? feed : end;
+    *line_end = '\0';
+    for (char* last = line_end - 1; last >= line && is_blank(*last); --last) *last = '\0';
+    lines[i] = line;
+    line = line_end + 1;
+  }
+  return LineTable{lines, static_cast<int32_t>(line_count)};
+}
+
+// Collects the distinct type tokens of every line into poet->types, in reverse
+// order of first appearance; returns the lookup from name to type index.
+TypeLookup discover_types(const LineTable& table, PoetData* poet) {
+  TypeLookup lookup;
+  DiscoveryNode* front = nullptr;
+  int32_t count = 0;
+  for (int32_t i = 0; i < table.line_count; ++i) {
+    const char* first = std::strchr(table.lines[i], '/');
+    if (first == nullptr) continue;
+    for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
+      size_t length = static_cast<size_t>(second - first) + 1;
+      // Keys point into the text buffer, which lives as long as the program.
+      if (!lookup.try_emplace(std::string_view(first, length), count).second) continue;
+      ++count;
+      auto node = static_cast<DiscoveryNode*>(tracked_alloc(sizeof(DiscoveryNode), nullptr));
+      node->next = front;
+      front = node;
+      node->text = static_cast<char*>(tracked_alloc(static_cast<int64_t>(length) + 1, nullptr));
+      std::memcpy(node->text, first, length);
+      node->text[length] = '\0';
+    }
+  }
+  auto types = static_cast<TypeEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(TypeEntry)), nullptr));
+  int32_t index = 0;
+  for (DiscoveryNode* node = front; node != nullptr; node = node->next) types[index++] = TypeEntry{0, nullptr, node->text};
+  for (auto& entry : lookup) entry.second = count - 1 - entry.second;
+  poet->type_count = count;
+  poet->types = types;
+  return lookup;
+}
+
+// Returns the index of the marker line; a missing one fails the load.
+int32_t find_marker(const LineTable& table, const char* marker) {
+  int32_t index = find_line(table.lines, table.line_count, marker);
+  if (index == table.line_count) {
+    write_text("Couldnt find ");
+    write_text(marker);
+    fail_load("\n");
+  }
+  return index;
+}
+
+Section find_section(const LineTable& table, const char* start_marker, const char* end_marker) {
+  int32_t start = find_marker(table, start_marker);
+  return Section{start, find_marker(table, end_marker)};
+}
+
+void read_exclamations(const LineTable& table, PoetData* poet) {
+  Section section = find_section(table, "&EXCLAMATIONS", "&ENDEXCLAMATIONS");
+  int32_t count = section.end - section.start - 1;
+  if (count <= 0) fail_load("Dodgy exclamation data\n");
+  poet->exclamations = static_cast<char**>(tracked_alloc(count * static_cast<int64_t>(sizeof(char*)),
+                                                         "Trouble allocating memory for exclamation data\n"));
+  poet->exclamation_count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    const char* line = table.lines[section.start + 1 + i];
+    size_t size = std::strlen(line) + 1;
+    poet->exclamations[i] = static_cast<char*>(
+        tracked_alloc(static_cast<int64_t>(size), "Couldnt allocate memory for exclamation data\n"));
+    std::memcpy(poet->exclamations[i], line, size);
+  }
+}
+
+void read_nouns(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
+  Section section = find_section(table, "&NOUNS", "&ENDNOUNS");
+  int32_t count = section.end - section.start - 1;
+  if (count <= 0) fail_load("No nouns found\n");
+  poet->nouns =
+      static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), "Ran out of memory\n"));
+  poet->noun_count = count;
+  for (int32_t i = 0; i < count; ++i) parse_noun_line(table.lines[section.start + 1 + i], &poet->nouns[i], lookup);
+}
+
+bool has_slash(const char* line) { return std::strchr(line, '/') != nullptr; }
+
+// The subject is the type the line begins with; the object is the type of
+// highest index that stands anywhere from the line's second character on.
+void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subject, int32_t* object) {
+  *subject = -1;
+  *object = -1;
+  std::string_view view(line);
+  size_t first = view.find('/');
+  for (size_t second; (second = view.find('/', first + 1)) != std::string_view::npos; first = second) {
+    int32_t type = lookup.at(view.substr(first, second - first + 1));
+    if (first == 0)
+      *subject = type;
+    else
+      *object = std::max(*object, type);
+  }
+}
+
+// A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets " *obj" after.
+void complete_template(VerbEntry* verb) {
+  const char* old_template = verb->template_text;
+  bool lacks_subject = std::strstr(old_template, "*sub") == nullptr;
+  bool lacks_object = std::strstr(old_template, "*obj") == nullptr;
+  if (!lacks_subject && !lacks_object) return;
+  size_t length = std::strlen(old_template);
+  int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
+  auto done = static_cast<char*>(tracked_alloc(size, "Low memory\n"));
+  char* out = done;
+  if (lacks_subject) out = std::copy_n("*sub ", 5, out);
+  out = std::copy_n(old_template, length, out);
+  if (lacks_object) out = std::copy_n(" *obj", 5, out);
+  *out = '\0';
+  tracked_free(verb->template_text);
+  verb->template_text = done;
+}
+
+void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
+  Section section = find_section(table, "&VERBS", "&ENDVERBS");
+  int32_t count = 0;
+  for (int32_t i = section.start + 1; i < section.end; ++i) count += !has_slash(table.lines[i]);
+  if (count == 0) fail_load("There arent any verbs\n");
+  poet->verbs = static_cast<VerbEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(VerbEntry)),
+                                                      "Ran out of space allocating memory for verbs\n"));
+  poet->verb_count = count;
+
+  // count is exactly the section's verb lines, so the walk stops at its last one.
+  int32_t stored = 0;
+  for (int32_t i = section.start + 1; stored < count;) {
+    const char* type_line = table.lines[i];
+    if (!has_slash(type_line)) fail_load("corrupt verb data 1\n");
+    int32_t subject, object;
+    read_verb_types(type_line, lookup, &subject, &object);
+    if (subject < 0 || object < 0) {
+      for (auto [label, type] : {std::pair{"Subject = ", subject}, std::pair{"Object = ", object}}) {
+        if (type < 0) continue;
+        write_text(label);
+        write_text(poet->types[type].name);
+        write_text("\n");
+      }
+      fail_load("Corrupt verb data 2\n");
+    }
+    for (++i; stored < count && !has_slash(table.lines[i]); ++i)
+      poet->verbs[stored++] = VerbEntry{duplicate_string(table.lines[i]), subject, object};
+  }
+  for (int32_t i = 0; i < count; ++i) complete_template(&poet->verbs[i]);
+}
+
+void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
+  Section section = find_section(table, "&QUALITIES", "&ENDQUALITIES");
+  for (int32_t i = section.start + 1; i < section.end;) {
+    const char* type_line = table.lines[i];
+    if (std::strchr(type_line, '(') != nullptr) fail_load("Corrupt quality data\n");
+    auto found = lookup.find(type_line);
+    if (found == lookup.end()) fail_load("Failed to find type\n");
+    TypeEntry* type = &poet->types[found->second];
+    type->quality_count = 0;
+    int32_t count = 0;
+    while (i + 1 + count < section.end && std::strchr(table.lines[i + 1 + count], '(') != nullptr) ++count;
+    // A group without quality lines asks for zero bytes, which the allocator refuses.
+    type->qualities =
+        static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), nullptr));
+    type->quality_count = count;
+    for (int32_t j = 0; j < count; ++j) parse_noun_line(table.lines[i + 1 + j], &type->qualities[j], lookup);
+    i += count + 1;
+  }
+}
+
+// The composer draws new nouns until some verb fits them: make sure one can.
+void check_some_verb_fits(const PoetData* poet) {
+  std::vector<bool> carried(static_cast<size_t>(poet->type_count));
+  for (int32_t i = 0; i < poet->noun_count; ++i)
+    for (int32_t k = 0; k < poet->nouns[i].type_count; ++k) carried[poet->nouns[i].type_indices[k]] = true;
+  for (int32_t i = 0; i < poet->verb_count; ++i)
+    if (carried[poet->verbs[i].subject_type] && carried[poet->verbs[i].object_type]) return;
+  fail_load("No verb fits any pair of nouns\n");
+}
+
+// Everything after the read: the text is a tracked block of size + 1 bytes.
+PoetData* build_poet(PoetData* poet, char* text) {
+  size_t length = remove_carriage_returns(text);
+  length = remove_comments_and_blank_lines(text, length);
+  LineTable table = cut_lines(text, length);
+  TypeLookup lookup = discover_types(table, poet);
+  read_exclamations(table, poet);
+  read_nouns(table, lookup, poet);
+  read_verbs(table, lookup, poet);
+  read_qualities(table, lookup, poet);
+  check_some_verb_fits(poet);
+  return poet;
+}
+
+}  // namespace
+
+int32_t find_line(char* const* lines, int32_t line_count, const char* marker) {
+  int32_t i = 0;
+  while (i < line_count && std::strcmp(lines[i], marker) != 0) ++i;
+  return i;
+}
+
+PoetData* load_poet(const char* file_name) {
+  PoetData* poet = new_poet_data();
+  // The stream is left open on a failed read: the program ends at once.
+  std::FILE* file = std::fopen(file_name, "rb");
+  if (file == nullptr) fail_load("Unable to open poet file\n");
+  if (fseeko(file, 0, SEEK_END) != 0) fail_load("Trouble reading poet file\n");
+  int64_t size = ftello(file);
+  char* text = new_text_buffer(size);
+  if (fseeko(file, 0, SEEK_SET) != 0) fail_load("Trouble reading poet file\n");
+  size_t size_read = std::fread(text, 1, static_cast<size_t>(size), file);
+  if (size_read != static_cast<size_t>(size)) fail_load("Trouble reading poet file\n");
+  text[size] = '\0';
+  std::fclose(file);
+  return build_poet(poet, text);
+}
+
+PoetData* load_poet_bytes(const char* bytes, int64_t size) {
+  PoetData* poet = new_poet_data();
+  char* text = new_text_buffer(size);
+  std::memcpy(text, bytes, static_cast<size_t>(size));
+  text[size] = '\0';
+  return build_poet(poet, text);
+}

@@ -1,0 +1,79 @@
+// Poet data: the vocabulary records, the pronoun table, and the loader that
+// reads, cleans and parses a poet file into them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+// A gender code 0 to 5: he, she, it, they, i, we.
+using Gender = int32_t;
+
+// One verb: its template and the types its subject and object must carry.
+struct VerbEntry {
+  char* template_text;   // always holds "*sub" and "*obj" once loaded
+  int32_t subject_type;  // index into PoetData::types
+  int32_t object_type;   // index into PoetData::types
+};
+
+// One noun, or one quality: its phrase, gender and types.
+struct NounEntry {
+  char* text;             // the line's characters before its first "("
+  Gender gender;
+  int32_t type_count;
+  int32_t* type_indices;  // distinct and ascending
+};
+
+// One type, with the qualities listed under it.
+struct TypeEntry {
+  int32_t quality_count;
+  NounEntry* qualities;  // null while quality_count is 0
+  char* name;            // as written in the file, both slashes included
+};
+
+// The whole vocabulary; every count is at least 1 after a successful load.
+struct PoetData {
+  int32_t verb_count;
+  VerbEntry* verbs;
+  int32_t noun_count;
+  NounEntry* nouns;
+  int32_t exclamation_count;
+  char** exclamations;
+  int32_t type_count;
+  TypeEntry* types;  // in reverse order of first appearance in the file
+};
+
+// Rows of the pronoun table.
+enum PronounRow { pronoun_subject, pronoun_object, pronoun_possessive, pronoun_reflexive };
+
+// The 4 x 6 pronoun forms, row after row; entry row * 6 + gender.
+struct PronounTable {
+  const char* forms[24];
+};
+
+extern const PronounTable pronoun_table;
+
+/// Returns the pronoun form of `row` for `gender`.
+inline const char* pronoun(PronounRow row, Gender gender) { return pronoun_table.forms[row * 6 + gender]; }
+
+// A type's name (slashes included) to its index in PoetData::types.
+using TypeLookup = std::unordered_map<std::string_view, int32_t>;
+
+/// Returns the vocabulary of the named poet file. Every fault is reported and
+/// ends the program through quit_program; it never returns null.
+PoetData* load_poet(const char* file_name);
+
+/// Returns the vocabulary held in `size` bytes of memory, loaded exactly as a
+/// file of those bytes would be; ends the program like load_poet on a fault.
+PoetData* load_poet_bytes(const char* bytes, int64_t size);
+
+/// Returns the index of the first line equal to `marker`, or line_count.
+int32_t find_line(char* const* lines, int32_t line_count, const char* marker);
+
+/// Fills `entry` from a noun or quality line, finding its types through the
+/// lookup of the loaded types. A malformed line prints its fault and ends the
+/// program through quit_program("It went wrong\n").
+void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup);
+
+/// Returns a tracked copy of `text`; ends the program if none can be had.
+char* duplicate_string(const char* text);
