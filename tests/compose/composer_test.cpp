@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compose/compose.h"
+#include "driver/driver.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+class ComposerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_test_platform(); }
+  void TearDown() override {
+    lines_per_poem = 6;
+    chars_per_line = 60;
+    output_of_end([] { quit_program(nullptr); });
+    EXPECT_EQ(heap_blocks_outstanding(), 0);
+  }
+
+  // Loads the vocabulary and sizes the phrase buffers as main does.
+  void Load(const std::string& text) {
+    poet_ = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+    int64_t size = std::max(phrase_buffer_minimum, longest_phrase(poet_) + 1);
+    subject_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
+    object_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
+    poem_.assign(poem_buffer_size, '\0');
+  }
+
+  std::string Compose(uint32_t seed) {
+    random_seed(seed);
+    compose_poem(poem_.data(), poet_);
+    return poem_.c_str();
+  }
+
+  static std::vector<std::string> Lines(const std::string& poem) {
+    std::vector<std::string> lines;
+    for (size_t start = 0, feed; (feed = poem.find('\n', start)) != std::string::npos; start = feed + 1)
+      lines.push_back(poem.substr(start, feed - start));
+    return lines;
+  }
+
+  const PoetData* poet_ = nullptr;
+  std::string poem_;
+};
+
+std::string vocabulary(const std::string& nouns, const std::string& verbs, const std::string& qualities = "") {
+  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
+         "&ENDVERBS\n&QUALITIES\n" + qualities + "&ENDQUALITIES\n";
+}
+
+TEST_F(ComposerTest, OneLineEndsWithAFullStop) {
+  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  lines_per_poem = 1;
+  std::string poem = Compose(1);
+  EXPECT_TRUE(poem == "Cat sees cat.\n" || poem == "Oh cat sees cat.\n") << poem;
+}
+
+TEST_F(ComposerTest, ZeroOrNegativeLinesGiveTheEmptyPoem) {
+  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  for (int32_t lines : {0, -1, INT32_MIN}) {
+    lines_per_poem = lines;
+    poem_[0] = 'x';
+    EXPECT_EQ(Compose(5), "") << lines;
+  }
+}
+
+TEST_F(ComposerTest, PoemEndsAfterTheLastWholeLineThatFits) {
+  std::string long_verb = "*sub " + std::string(19990, 'w') + " *obj\n";
+  Load(vocabulary("cat(it)/a/\n", "/a/a/\n" + long_verb));
+  lines_per_poem = 100;
+  chars_per_line = 100000;
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::string poem = Compose(seed);
+    std::vector<std::string> lines = Lines(poem);
+    ASSERT_EQ(lines.size(), 3u) << seed;  // a fourth line of 20000 bytes would pass 64000
+    EXPECT_EQ(poem.substr(poem.size() - 2), ".\n");
+    EXPECT_EQ(std::count(poem.begin(), poem.end(), ','), 2);
+  }
+}
+
+TEST_F(ComposerTest, FirstLineThatCannotFitGivesTheEmptyPoem) {
+  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub " + std::string(64000, 'w') + " *obj\n"));
+  EXPECT_EQ(Compose(3), "");
+}
+
+TEST_F(ComposerTest, WrappingCountsTowardsTheBuffer) {
+  // At width 6 every "w " of the template becomes "\n    w": a line of about
+  // 5000 bytes wraps to about 15000, so only four of ten lines fit.
+  std::string words;
+  for (int i = 0; i < 2500; ++i) words += "w ";
+  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub " + words + "*obj\n"));
+  chars_per_line = 6;
+  lines_per_poem = 10;
+  std::string poem = Compose(9);
+  EXPECT_LT(poem.size(), static_cast<size_t>(poem_buffer_size));
+  EXPECT_GT(poem.size(), static_cast<size_t>(poem_buffer_size - 16000));
+  EXPECT_EQ(std::count(poem.begin(), poem.end(), ','), 3);
+  EXPECT_EQ(poem.substr(poem.size() - 2), ".\n");
+}
+
+TEST_F(ComposerTest, SelfGrowingPhraseEndsThePoemBeforeIt) {
+  // The only noun's text holds "*sub" after its first character: no line can fit.
+  Load(vocabulary("x*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  EXPECT_EQ(Compose(1), "");
+}
+
+TEST_F(ComposerTest, PhraseThatBeginsWithItsPlaceholderIsNotSearchedAgain) {
+  Load(vocabulary("*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  lines_per_poem = 1;
+  std::string poem = Compose(1);
+  EXPECT_TRUE(poem == "*sub sees *sub.\n" || poem == "Oh *sub sees *sub.\n") << poem;
+}
+
+TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
+  std::string noun(10000, 'n');
+  std::string quality(3000, 'q');
+  Load(vocabulary(noun + "(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
+  chars_per_line = 100000;
+  lines_per_poem = 3;
+  bool saw_quality = false;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::string poem = Compose(seed);
+    ASSERT_NE(poem.find(noun.substr(1) + " sees " + noun), std::string::npos) << seed;
+    saw_quality |= poem.find("their " + quality) != std::string::npos;
+  }
+  EXPECT_TRUE(saw_quality);
+}
+
+TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
+  Load(vocabulary("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n", "/b/\nfur(he)/a/\n"));
+  // Type 0 is /b/, the only one with qualities; type 1 is /a/.
+  PhraseSlot slot{};
+  random_seed(1);
+  pick_noun(poet_, &slot);
+  for (uint32_t seed = 1; seed < 200; ++seed) {
+    random_seed(seed);
+    int32_t type_draw = random_next() % 2;
+    uint32_t after_one_draw = random_state;
+    random_next();
+    uint32_t after_two_draws = random_state;
+    const NounEntry* quality_before = slot.quality;
+    random_seed(seed);
+    pick_quality(poet_, &slot);
+    if (poet_->nouns[0].type_indices[type_draw] == 0) {
+      EXPECT_EQ(slot.quality, &poet_->types[0].qualities[0]);
+      EXPECT_EQ(slot.pronoun_gender, 0);
+      EXPECT_EQ(slot.noun_gender, 2);
+      EXPECT_EQ(random_state, after_two_draws);
+    } else {
+      EXPECT_EQ(slot.quality, quality_before);
+      EXPECT_EQ(random_state, after_one_draw);
+    }
+  }
+}
+
+}  // namespace

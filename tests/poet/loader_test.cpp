@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "poet/poet.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A poet file with the given section bodies; every other part is minimal.
+std::string poet_file(const std::string& nouns, const std::string& verbs = "/a/a/\n*sub sees *obj\n",
+                      const std::string& qualities = "", const std::string& exclamations = "oh\n") {
+  return "&EXCLAMATIONS\n" + exclamations + "&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
+         "&ENDVERBS\n&QUALITIES\n" + qualities + "&ENDQUALITIES\n";
+}
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_test_platform(); }
+  void TearDown() override {
+    output_of_end([] { quit_program(nullptr); });
+    EXPECT_EQ(heap_blocks_outstanding(), 0);
+  }
+
+  const PoetData* Load(const std::string& text) {
+    const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(captured_output, "");
+    return poet;
+  }
+
+  static Strings TypeNames(const PoetData* poet) {
+    Strings names;
+    for (int32_t t = 0; t < poet->type_count; ++t) names.push_back(poet->types[t].name);
+    return names;
+  }
+
+  static Strings Exclamations(const PoetData* poet) {
+    return Strings(poet->exclamations, poet->exclamations + poet->exclamation_count);
+  }
+
+  // Names of the entry's types, in index order.
+  static Strings EntryTypes(const PoetData* poet, const NounEntry& entry) {
+    Strings names;
+    for (int32_t k = 0; k < entry.type_count; ++k) names.push_back(poet->types[entry.type_indices[k]].name);
+    return names;
+  }
+};
+
+TEST_F(LoaderTest, TypesComeInReverseOrderOfFirstAppearance) {
+  const PoetData* poet = Load("/x/\n" + poet_file("cat(it)/y/z/x/\n", "/x/x/\n*sub sees *obj\n"));
+  EXPECT_EQ(TypeNames(poet), (Strings{"/z/", "/y/", "/x/"}));
+}
+
+TEST_F(LoaderTest, NeighbouringTokensShareASlash) {
+  const PoetData* poet = Load(poet_file("cat(it)/a/ /b/\n", "/a/a/\n*sub sees *obj\n", "", "a/b\noh\n"));
+  EXPECT_EQ(TypeNames(poet), (Strings{"/b/", "/ /", "/a/"}));
+  EXPECT_EQ(EntryTypes(poet, poet->nouns[0]), (Strings{"/b/", "/ /", "/a/"}));
+}
+
+TEST_F(LoaderTest, CleaningDropsCommentsBlanksAndCarriageReturns) {
+  const PoetData* poet = Load(poet_file("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n", "",
+                                        "one\r\n; a comment\n \t \n\n  ;not a comment\r\ntrailing \t\n\f\n"
+                                        "&ENDEXCLAMATIONS \t\n"));
+  EXPECT_EQ(Exclamations(poet), (Strings{"one", "  ;not a comment", "trailing", "\f"}));
+}
+
+TEST_F(LoaderTest, NulEndsTheText) {
+  std::string text = poet_file("cat(it)/a/\n");
+  text.insert(text.find("&QUALITIES"), std::string(1, '\0'));
+  EXPECT_EQ(output_of_end([&] { load_poet_bytes(text.data(), static_cast<int64_t>(text.size())); }),
+            "Couldnt find &QUALITIES\nCouldnt load poet\n[status 1]");
+}
+
+TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
+  std::string text = poet_file("cat(it)/a/\n");
+  std::string returns_only = text;
+  for (char& c : returns_only)
+    if (c == '\n') c = '\r';
+  EXPECT_EQ(output_of_end([&] { load_poet_bytes(returns_only.data(), static_cast<int64_t>(returns_only.size())); }),
+            "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[status 1]");
+}
+
+TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
+  const PoetData* poet = Load(poet_file(
+      "a black cat (it) /a/b/\n"
+      "(she)queen/a/\n"
+      "a cat (black) (it) /b/\n"
+      "both (it) (he) /a/\n"
+      "sheep/a/(they)\n"
+      "repeat (we) /a/b/a/\n"
+      "me (i)/b/\n"));
+  struct Expected {
+    const char* text;
+    Gender gender;
+    Strings types;
+  } expected[] = {
+      {"a black cat ", 2, {"/b/", "/a/"}}, {"", 1, {"/a/"}},    {"a cat ", 2, {"/b/"}},
+      {"both ", 0, {"/a/"}},               {"sheep/a/", 3, {"/a/"}}, {"repeat ", 5, {"/b/", "/a/"}},
+      {"me ", 4, {"/b/"}},
+  };
+  ASSERT_EQ(poet->noun_count, 7);
+  for (int32_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(poet->nouns[i].text, std::string(expected[i].text)) << i;
+    EXPECT_EQ(poet->nouns[i].gender, expected[i].gender) << i;
+    EXPECT_EQ(EntryTypes(poet, poet->nouns[i]), expected[i].types) << i;
+  }
+}
+
+TEST_F(LoaderTest, VerbTypeLinesAndTemplateCompletion) {
+  const PoetData* poet = Load(poet_file("cat(it)/a/b/c/\n",
+                                        "/a/b/\n*sub sees *obj\n*psub cat\n"
+                                        "/c/b/\n/a/a/\nwaits\n"
+                                        "/a/b/c/\n*obj fears *sub\n/nothing here/\n"));
+  // Types by index: "/nothing here/", "/c/", "/b/", "/a/"; the object is the
+  // highest index after the first character, the last type line never read.
+  struct Expected {
+    const char* template_text;
+    const char* subject;
+    const char* object;
+  } expected[] = {
+      {"*sub sees *obj", "/a/", "/b/"},
+      {"*sub *psub cat *obj", "/a/", "/b/"},
+      {"*sub waits *obj", "/a/", "/a/"},
+      {"*obj fears *sub", "/a/", "/b/"},
+  };
+  ASSERT_EQ(poet->verb_count, 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const VerbEntry& verb = poet->verbs[i];
+    EXPECT_EQ(verb.template_text, std::string(expected[i].template_text)) << i;
+    EXPECT_EQ(poet->types[verb.subject_type].name, std::string(expected[i].subject)) << i;
+    EXPECT_EQ(poet->types[verb.object_type].name, std::string(expected[i].object)) << i;
+  }
+}
+
+TEST_F(LoaderTest, LaterQualityGroupReplacesAnEarlierOne) {
+  const PoetData* poet = Load(poet_file("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n",
+                                        "/a/\nfur(it)/a/\n/b/\nclaw(it)/b/\ntail(it)/b/\n/a/\nwhiskers(they)/b/\n"));
+  EXPECT_EQ(TypeNames(poet), (Strings{"/b/", "/a/"}));
+  ASSERT_EQ(poet->types[1].quality_count, 1);
+  EXPECT_EQ(poet->types[1].qualities[0].text, std::string("whiskers"));
+  EXPECT_EQ(poet->types[1].qualities[0].gender, 3);
+  ASSERT_EQ(poet->types[0].quality_count, 2);
+  EXPECT_EQ(poet->types[0].qualities[1].text, std::string("tail"));
+}
+
+TEST_F(LoaderTest, QualityEndMarkerAboveStartGivesNoGroups) {
+  std::string text = poet_file("cat(it)/a/\n");
+  text.replace(text.find("&QUALITIES\n&ENDQUALITIES\n"), 25, "&ENDQUALITIES\n/b/\n&QUALITIES\n");
+  const PoetData* poet = Load(text);
+  for (int32_t t = 0; t < poet->type_count; ++t) {
+    EXPECT_EQ(poet->types[t].quality_count, 0);
+    EXPECT_EQ(poet->types[t].qualities, nullptr);
+  }
+}
+
+TEST_F(LoaderTest, FindLineMatchesWholeLinesOnly) {
+  char a[] = "&NOUNS ", b[] = "&NOUN", c[] = "&NOUNS", d[] = "&NOUNS";
+  char* lines[] = {a, b, c, d};
+  EXPECT_EQ(find_line(lines, 4, "&NOUNS"), 2);
+  EXPECT_EQ(find_line(lines, 4, "&VERBS"), 4);
+}
+
+}  // namespace

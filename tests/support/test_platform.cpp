@@ -1,0 +1,63 @@
+// The platform seams for in-process tests.
+
+#include "support/test_platform.h"
+
+#include <cstdlib>
+#include <unordered_set>
+
+#include "support/support.h"
+
+std::string captured_output;
+std::vector<FreedBlock> freed_blocks;
+
+namespace {
+
+std::string input;
+size_t input_position = 0;
+int64_t requests = 0;
+int64_t failing_request = 0;
+std::unordered_set<const void*> live_blocks;
+
+}  // namespace
+
+void reset_test_platform(std::string_view text) {
+  captured_output.clear();
+  freed_blocks.clear();
+  input.assign(text);
+  input_position = 0;
+  requests = 0;
+  failing_request = 0;
+}
+
+void fail_heap_request_at(int64_t k) { failing_request = k == 0 ? 0 : requests + k; }
+
+int64_t heap_request_count() { return requests; }
+
+int64_t heap_blocks_outstanding() { return static_cast<int64_t>(live_blocks.size()); }
+
+void* heap_alloc(size_t size) {
+  if (++requests == failing_request) return nullptr;
+  void* block = std::malloc(size);
+  if (block != nullptr) live_blocks.insert(block);
+  return block;
+}
+
+void heap_free(void* block) {
+  if (block == nullptr) return;
+  live_blocks.erase(block);
+  freed_blocks.push_back(FreedBlock{block, captured_output.size()});
+  std::free(block);
+}
+
+void write_output(const char* data, size_t length) { captured_output.append(data, length); }
+
+void flush_output() {}
+
+int read_input_byte() {
+  if (input_position == input.size()) return -1;
+  return static_cast<unsigned char>(input[input_position++]);
+}
+
+uint32_t clock_seconds() { return 12345; }
+
+void end_process(int status) { throw ProgramEnd{status}; }

@@ -1,0 +1,48 @@
+// The test platform: output captured in memory, scripted standard input, a
+// heap that can refuse a chosen request, and a process end that throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown where the shipped program would end the process.
+struct ProgramEnd {
+  int status;
+};
+
+// Everything written to standard output since the last reset.
+extern std::string captured_output;
+
+// Clears the output, sets standard input, and makes the heap refuse nothing.
+void reset_test_platform(std::string_view input = {});
+
+// Makes heap request number `k` from now (1 = the next one) fail; 0 for none.
+void fail_heap_request_at(int64_t k);
+
+// Heap requests made since the last reset.
+int64_t heap_request_count();
+
+// Blocks obtained from the heap and not yet given back.
+int64_t heap_blocks_outstanding();
+
+// A block given back to the heap, with the length of the output at that moment.
+struct FreedBlock {
+  const void* block;
+  size_t output_length;
+};
+
+// Blocks given back to the heap, in order, since the last reset.
+extern std::vector<FreedBlock> freed_blocks;
+
+// Runs `body`, which must end the program; returns what it printed and "[status N]".
+template <typename Body>
+std::string output_of_end(Body body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return captured_output + "[status " + std::to_string(end.status) + "]";
+  }
+  return captured_output + "[returned]";
+}
