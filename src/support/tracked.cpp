@@ -14,13 +14,14 @@ namespace {
 // Open-addressing table (linear probing) from a block's address to its node.
 TrackedBlock** index_slots = nullptr;
 size_t index_capacity = 0;  // zero or a power of two
+int index_shift = 0;        // log2(index_capacity)
 size_t index_used = 0;
 
+// Blocks that the heap hands out one after another lie close together, so
+// their slots do too; the high bits are folded in to spread distant regions.
 size_t slot_of(const void* block) {
-  uint64_t h = reinterpret_cast<uintptr_t>(block);
-  h ^= h >> 29;
-  h *= 0x9E3779B97F4A7C15ull;
-  return static_cast<size_t>(h >> 17) & (index_capacity - 1);
+  uintptr_t a = reinterpret_cast<uintptr_t>(block) >> 4;
+  return static_cast<size_t>(a ^ (a >> index_shift)) & (index_capacity - 1);
 }
 
 void index_place(TrackedBlock* node) {
@@ -40,6 +41,7 @@ bool index_reserve_one() {
   std::memset(slots, 0, capacity * sizeof *slots);
   index_slots = slots;
   index_capacity = capacity;
+  index_shift = __builtin_ctzll(capacity);
   for (size_t i = 0; i < old_capacity; ++i)
     if (old_slots[i] != nullptr) index_place(old_slots[i]);
   heap_free(old_slots);
@@ -122,6 +124,16 @@ void tracked_free(void* block) {
 
 void quit_program(const char* message) {
   if (message != nullptr) write_text(message);
-  while (tracked_blocks != nullptr) tracked_free(tracked_blocks->block);
+  // Releasing the whole list newest first needs no lookups: drop the index at once.
+  while (tracked_blocks != nullptr) {
+    TrackedBlock* node = tracked_blocks;
+    tracked_blocks = node->next;
+    heap_free(node->block);
+    heap_free(node);
+  }
+  heap_free(index_slots);
+  index_slots = nullptr;
+  index_capacity = 0;
+  index_used = 0;
   end_process(1);
 }
