@@ -87,7 +87,10 @@ void apply_option(const char* argument) {
 void run_versifax(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "?") == 0) show_help();
   const char* file_name = argc >= 2 ? argv[1] : "poet.txt";
-  PoetData* poet = load_poet(file_name);
+  run_poems(load_poet(file_name), argc, argv);
+}
+
+void run_poems(const PoetData* poet, int argc, char** argv) {
   // Sized so that no phrase the vocabulary can produce is ever cut.
   int64_t phrase_size = std::max(phrase_buffer_minimum, longest_phrase(poet) + 1);
   subject_buffer = static_cast<char*>(tracked_alloc(phrase_size, "Couldnt allocate space for subject string\n"));

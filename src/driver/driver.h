@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct PoetData;
+
 // Settings, changed only while the options are read.
 extern int32_t lines_per_poem;  // option L, default 6
 extern int32_t chars_per_line;  // option W, default 60
@@ -38,6 +40,10 @@ int32_t parse_decimal(const char* text);
 /// Applies one option argument (its first character is not examined).
 void apply_option(const char* argument);
 
-/// Loads the poet file named on the command line and prints one poem per byte
-/// of standard input until "q", "Q" or its end; never returns.
+/// Loads the poet file named on the command line, then runs run_poems.
 [[noreturn]] void run_versifax(int argc, char** argv);
+
+/// Allocates the buffers, seeds from the clock, applies the options from
+/// argument 2 on, and prints one poem per byte of standard input until "q",
+/// "Q" or its end; never returns.
+[[noreturn]] void run_poems(const PoetData* poet, int argc, char** argv);

@@ -16,6 +16,7 @@ std::string input;
 size_t input_position = 0;
 int64_t requests = 0;
 int64_t failing_request = 0;
+int64_t misuse = 0;
 std::unordered_set<const void*> live_blocks;
 
 }  // namespace
@@ -27,6 +28,7 @@ void reset_test_platform(std::string_view text) {
   input_position = 0;
   requests = 0;
   failing_request = 0;
+  misuse = 0;
 }
 
 void fail_heap_request_at(int64_t k) { failing_request = k == 0 ? 0 : requests + k; }
@@ -34,6 +36,8 @@ void fail_heap_request_at(int64_t k) { failing_request = k == 0 ? 0 : requests +
 int64_t heap_request_count() { return requests; }
 
 int64_t heap_blocks_outstanding() { return static_cast<int64_t>(live_blocks.size()); }
+
+int64_t heap_misuse_count() { return misuse; }
 
 void* heap_alloc(size_t size) {
   if (++requests == failing_request) return nullptr;
@@ -44,7 +48,10 @@ void* heap_alloc(size_t size) {
 
 void heap_free(void* block) {
   if (block == nullptr) return;
-  live_blocks.erase(block);
+  if (live_blocks.erase(block) == 0) {
+    ++misuse;
+    return;
+  }
   freed_blocks.push_back(FreedBlock{block, captured_output.size()});
   std::free(block);
 }

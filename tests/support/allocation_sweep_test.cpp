@@ -1,0 +1,110 @@
+// Makes each heap request of a whole run fail in turn, from loading the poet
+// file to the second poem, and checks what every failure prints and releases.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+struct SweepResult {
+  int64_t requests;                  // heap requests of the run that nothing fails
+  std::vector<std::string> outputs;  // what each failing run printed, repeats merged
+};
+
+// Runs `versifax <poet> -S1` with standard input "x": two poems, then its end.
+std::string run_once(const std::string& poet_path) {
+  std::string program = "versifax", path = poet_path, seed = "-S1";
+  char* argv[] = {program.data(), path.data(), seed.data(), nullptr};
+  return output_of_end([&] { run_versifax(3, argv); });
+}
+
+SweepResult sweep(const std::string& poet_path) {
+  reset_test_platform("x");
+  std::string normal = run_once(poet_path);
+  EXPECT_EQ(std::count(normal.begin(), normal.end(), '.'), 2) << "two poems expected";
+  SweepResult result{heap_request_count(), {}};
+  for (int64_t k = 1; k <= result.requests; ++k) {
+    reset_test_platform("x");
+    fail_heap_request_at(k);
+    std::string output = run_once(poet_path);
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << "request " << k;
+    EXPECT_EQ(heap_misuse_count(), 0) << "request " << k;
+    EXPECT_EQ(tracked_blocks, nullptr) << "request " << k;
+    // A block request, its node and any growth of the index fail alike.
+    if (result.outputs.empty() || result.outputs.back() != output) result.outputs.push_back(output);
+  }
+  return result;
+}
+
+std::string failure(const std::string& message, int64_t size) {
+  return message + "Couldnt allocate " + std::to_string(size) + " bytes\nRan out of memory\n[status 1]";
+}
+
+TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) {
+  std::string path = VERSIFAX_POETS "/worked.txt";
+  int64_t file_size = static_cast<int64_t>(std::filesystem::file_size(path));
+  const std::string excl = "Couldnt allocate memory for exclamation data\n";
+  // Every tracked request of the run, in order: the loader's, then main's.
+  std::vector<std::string> expected = {
+      failure("Couldnt allocate space for poet data\n", 64),
+      failure("Trouble allocating data to read poet file\n", file_size + 1),
+      failure("Trouble allocating memory for poet file\n", 23 * 8),  // 22 lines and the empty last one
+      failure("", 16), failure("", 8),                               // node and text of /thing/
+      failure("", 16), failure("", 9),                               // node and text of /person/
+      failure("", 2 * 24),                                           // types
+      failure("Trouble allocating memory for exclamation data\n", 2 * 8),
+      failure(excl, 5), failure(excl, 3),
+      failure("Ran out of memory\n", 3 * 24),                        // nouns
+      failure("", 9), failure("", 4), failure("", 9), failure("", 4), failure("", 10), failure("", 4),
+      failure("Ran out of space allocating memory for verbs\n", 3 * 16),
+      failure("", 19), failure("", 31), failure("", 26),             // the three templates
+      failure("", 2 * 24),                                           // qualities of /person/
+      failure("", 6), failure("", 4), failure("", 10), failure("", 4),
+      failure("Couldnt allocate space for subject string\n", 256),
+      failure("Couldnt allocate space for object string\n", 256),
+      failure("Ran out of memory allocating buffer to recieve poems\n", 64000),
+  };
+  SweepResult result = sweep(path);
+  EXPECT_EQ(result.outputs, expected);
+  EXPECT_GE(result.requests, 2 * static_cast<int64_t>(expected.size()));
+  std::printf("%lld heap requests failed in turn\n", static_cast<long long>(result.requests));
+}
+
+// True when `output` is a caller message (or none), then the allocator's two lines.
+bool is_allocation_failure(const std::string& output) {
+  static const std::set<std::string> messages = {
+      "", "Couldnt allocate space for poet data\n", "Trouble allocating data to read poet file\n",
+      "Trouble allocating memory for poet file\n", "Trouble allocating memory for exclamation data\n",
+      "Couldnt allocate memory for exclamation data\n", "Ran out of memory\n",
+      "Ran out of space allocating memory for verbs\n", "Low memory\n",
+      "Couldnt allocate space for subject string\n", "Couldnt allocate space for object string\n",
+      "Ran out of memory allocating buffer to recieve poems\n"};
+  const std::string tail = " bytes\nRan out of memory\n[status 1]";
+  size_t report = output.rfind("Couldnt allocate ");
+  if (report == std::string::npos || output.size() < tail.size() ||
+      output.compare(output.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  std::string size = output.substr(report + 17, output.size() - tail.size() - report - 17);
+  return !size.empty() && size[0] != '0' && size.find_first_not_of("0123456789") == std::string::npos &&
+         messages.count(output.substr(0, report)) == 1;
+}
+
+TEST(AllocationSweepTest, EveryRequestOfTheShippedVocabularyFailsCleanly) {
+  SweepResult result = sweep(VERSIFAX_EXAMPLES "/poet.txt");
+  for (const std::string& output : result.outputs) EXPECT_TRUE(is_allocation_failure(output)) << output;
+  EXPECT_GT(result.outputs.size(), 50u);
+  std::printf("%lld heap requests failed in turn, %zu distinct outputs\n", static_cast<long long>(result.requests),
+              result.outputs.size());
+  EXPECT_EQ(result.outputs.back(), failure("Ran out of memory allocating buffer to recieve poems\n", 64000));
+}
+
+}  // namespace
