@@ -1,0 +1,58 @@
+// libFuzzer target: one input is split into options, standard input and a
+// poet file, then the real loader and poem loop run on it in-process.
+//
+// Input layout: the options, separated by spaces, up to the first line feed;
+// the bytes typed at the prompt (at most four) up to the next NUL; the poet
+// file is the rest. Without a line feed the whole input is the poet file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.h"
+#include "poet/poet.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+constexpr size_t most_typed_bytes = 4;
+constexpr size_t most_options = 6;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string_view options, typed, poet = input;
+  if (size_t feed = input.find('\n'); feed != std::string_view::npos) {
+    options = input.substr(0, feed);
+    poet = input.substr(feed + 1);
+    if (size_t nul = poet.find('\0'); nul != std::string_view::npos) {
+      typed = poet.substr(0, std::min(nul, most_typed_bytes));
+      poet = poet.substr(nul + 1);
+    }
+  }
+  std::vector<std::string> args = {"versifax", "poet.txt"};
+  for (size_t start = 0; start < options.size() && args.size() < 2 + most_options;) {
+    size_t end = std::min(options.find(' ', start), options.size());
+    args.emplace_back(options.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  reset_test_platform(typed);
+  lines_per_poem = 6;
+  chars_per_line = 60;
+  try {
+    run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), static_cast<int>(args.size()),
+              argv.data());
+  } catch (const ProgramEnd&) {
+  }
+  // Every way out must have released each tracked block exactly once.
+  if (tracked_blocks != nullptr || heap_blocks_outstanding() != 0 || heap_misuse_count() != 0) __builtin_trap();
+  return 0;
+}
