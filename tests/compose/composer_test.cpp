@@ -130,6 +130,17 @@ TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
   EXPECT_TRUE(saw_quality);
 }
 
+TEST_F(ComposerTest, QualityThatFillsThePhraseBufferExactly) {
+  // "their " and 249 bytes are 255 characters: the 256-byte minimum holds them.
+  std::string quality(249, 'q');
+  Load(vocabulary("the cats(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
+  chars_per_line = 100000;
+  bool saw_quality = false;
+  for (uint32_t seed = 1; seed <= 40 && !saw_quality; ++seed)
+    saw_quality = Compose(seed).find("their " + quality) != std::string::npos;
+  EXPECT_TRUE(saw_quality);
+}
+
 TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
   Load(vocabulary("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n", "/b/\nfur(he)/a/\n"));
   // Type 0 is /b/, the only one with qualities; type 1 is /a/.

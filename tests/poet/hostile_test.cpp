@@ -1,0 +1,73 @@
+// Poet files that anyone may have written: each must end with the program's
+// own message or with poems, and release everything it took.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "driver/driver.h"
+#include "poet/poet.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+const std::string prompt = "\nENTER TO CONTINUE - Q = QUIT\n";
+
+// Loads `poet` from memory and runs the poem loop with "-S1 -L1" and no input.
+std::string run_on(const std::string& poet) {
+  reset_test_platform();
+  std::string program = "versifax", file = "poet.txt", seed = "-S1", lines = "-L1";
+  char* argv[] = {program.data(), file.data(), seed.data(), lines.data(), nullptr};
+  std::string output = output_of_end(
+      [&] { run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), 4, argv); });
+  EXPECT_EQ(heap_blocks_outstanding(), 0);
+  EXPECT_EQ(heap_misuse_count(), 0);
+  lines_per_poem = 6;
+  return output;
+}
+
+std::string vocabulary(const std::string& nouns, const std::string& verbs) {
+  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
+         "&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
+}
+
+const std::string no_types = "Couldnt allocate 0 bytes\nRan out of memory\n[status 1]";
+const std::string no_markers = "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[status 1]";
+
+TEST(HostileFileTest, RandomBytesWithoutNul) {
+  std::mt19937 generator(2026);
+  std::string bytes(1 << 20, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(1 + generator() % 255);
+  EXPECT_EQ(run_on(bytes), no_markers);
+}
+
+TEST(HostileFileTest, LeadingNulHidesTheWholeFile) {
+  EXPECT_EQ(run_on(std::string(1, '\0') + vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n")), no_types);
+}
+
+TEST(HostileFileTest, CarriageReturnsOnly) { EXPECT_EQ(run_on(std::string(1 << 20, '\r')), no_types); }
+
+TEST(HostileFileTest, FiftyMegabytesInOneLine) {
+  std::string line;
+  line.reserve(50 << 20);
+  while (line.size() < (50 << 20)) line += "ab/";
+  EXPECT_EQ(run_on(line), no_markers);
+}
+
+TEST(HostileFileTest, NounLineWithAMillionSlashes) {
+  // Every stretch is the one type "//"; the line declares 999999 of them.
+  std::string poet = vocabulary("cat(it)" + std::string(1000000, '/') + "\n", "///\n*sub sees *obj\n");
+  EXPECT_EQ(run_on(poet), "\n\nCat sees cat.\n" + prompt + "[status 1]");
+}
+
+TEST(HostileFileTest, HundredThousandDistinctTypes) {
+  std::string nouns;
+  for (int i = 0; i < 100000; ++i) nouns += "n" + std::to_string(i) + "(it)/common/t" + std::to_string(i) + "/\n";
+  // Seed 1 draws 48271 and 182605794 for the two nouns.
+  EXPECT_EQ(run_on(vocabulary(nouns, "/common/common/\n*sub sees *obj\n")),
+            "\n\nN48271 sees n5794.\n" + prompt + "[status 1]");
+}
+
+}  // namespace
