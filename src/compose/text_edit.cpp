@@ -1,7 +1,6 @@
 // In-place edits of a composed line: placeholder substitution and wrapping.
 
 #include <cstring>
-#include <vector>
 
 #include "compose/compose.h"
 #include "driver/driver.h"
@@ -33,39 +32,43 @@ bool replace_placeholder(const char* placeholder, const char* replacement, char*
   return true;
 }
 
-bool wrap_lines(char* line, size_t room) {
+namespace {
+
+// Returns the position of the break space of the segment that starts at
+// position `start` of the unwrapped line, behind `indent` spaces (0 for the
+// first segment, 4 after), or -1 when the segment stays as it is. Index i of
+// the segment stands at position start + i - indent.
+int64_t find_break(const char* line, int64_t length, int64_t start, int64_t indent) {
   int64_t width = chars_per_line;
+  if (indent + length - start < width) return -1;
+  // The search runs from index `width` down to the first index after the
+  // indentation, which is position `start`.
+  int64_t position = start + width - indent;
+  while (position >= start && line[position] != ' ') --position;
+  return position >= start ? position : -1;
+}
+
+}  // namespace
+
+bool wrap_lines(char* line, size_t room) {
   int64_t length = static_cast<int64_t>(std::strlen(line));
-  // Find the break spaces first, in positions of the unwrapped line: segment k
-  // starts at original position `start`, behind `indent` spaces (0 or 4), and
-  // its index i stands at original position start + i - indent.
-  std::vector<int64_t> breaks;
+  int64_t breaks = 0;
+  for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, start, indent)) >= 0; start = at + 1, indent = 4)
+    ++breaks;
+  if (breaks == 0) return true;
+  if (length + 4 * breaks >= static_cast<int64_t>(room)) return false;
+  // Shift the line right by its growth, then copy it back forward with the
+  // breaks: the copy never catches up with the part still to be read.
+  char* source = line + 4 * breaks;
+  std::memmove(source, line, static_cast<size_t>(length) + 1);
+  char* out = line;
   int64_t start = 0;
-  int64_t indent = 0;
-  while (indent + length - start >= width) {
-    // The search runs from index `width` down to the segment's first index
-    // after its indentation, which is original position `start`.
-    int64_t position = start + width - indent;
-    while (position >= start && line[position] != ' ') --position;
-    if (position < start) break;
-    breaks.push_back(position);
-    start = position + 1;
-    indent = 4;
+  for (int64_t indent = 0, at; (at = find_break(source, length, start, indent)) >= 0; start = at + 1, indent = 4) {
+    std::memmove(out, source + start, static_cast<size_t>(at - start));
+    out += at - start;
+    std::memcpy(out, "\n    ", 5);
+    out += 5;
   }
-  if (breaks.empty()) return true;
-  int64_t grown = length + 4 * static_cast<int64_t>(breaks.size());
-  if (grown >= static_cast<int64_t>(room)) return false;
-  // Expand from the back so that nothing is overwritten before it has moved.
-  int64_t from = length;
-  int64_t to = grown;
-  line[to] = '\0';
-  for (size_t k = breaks.size(); k-- > 0;) {
-    int64_t tail = from - (breaks[k] + 1);
-    to -= tail;
-    std::memmove(line + to, line + breaks[k] + 1, static_cast<size_t>(tail));
-    to -= 5;
-    std::memcpy(line + to, "\n    ", 5);
-    from = breaks[k];
-  }
+  std::memmove(out, source + start, static_cast<size_t>(length - start) + 1);
   return true;
 }

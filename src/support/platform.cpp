@@ -38,7 +38,10 @@ void heap_free(void* block) { std::free(block); }
 void write_output(const char* data, size_t length) {
   if (length > sizeof output_buffer - output_length) {
     flush_output();
-    if (length >= sizeof output_buffer) return write_all(data, length);
+    if (length >= sizeof output_buffer) {
+      write_all(data, length);
+      return;
+    }
   }
   std::memcpy(output_buffer + output_length, data, length);
   output_length += length;
