@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "compose/compose.h"
 #include "driver/driver.h"
@@ -10,6 +11,10 @@
 
 int32_t lines_per_poem = 6;
 int32_t chars_per_line = 60;
+bool batch_mode = false;
+int32_t poem_count = 0;
+bool print_seeds = false;
+bool check_vocabulary = false;
 uint32_t random_state = 1;
 char* subject_buffer = nullptr;
 char* object_buffer = nullptr;
@@ -79,6 +84,19 @@ void apply_option(const char* argument) {
     case 'w':
       chars_per_line = parse_decimal(value);
       break;
+    case 'N':
+    case 'n':
+      batch_mode = true;
+      poem_count = parse_decimal(value);
+      break;
+    case 'I':
+    case 'i':
+      print_seeds = true;
+      break;
+    case 'C':
+    case 'c':
+      check_vocabulary = true;
+      break;
     default:
       break;  // unknown letters, and a lone first character, are ignored
   }
@@ -97,14 +115,22 @@ void run_poems(const PoetData* poet, int argc, char** argv) {
   object_buffer = static_cast<char*>(tracked_alloc(phrase_size, "Couldnt allocate space for object string\n"));
   random_seed(clock_seconds());
   for (int i = 2; i < argc; ++i) apply_option(argv[i]);
+  if (check_vocabulary) {
+    print_vocabulary_check(poet);
+    quit_program(nullptr);
+  }
   auto poem_buffer =
       static_cast<char*>(tracked_alloc(poem_buffer_size, "Ran out of memory allocating buffer to recieve poems\n"));
-  for (;;) {
+  for (int32_t printed = 0; !batch_mode || printed < poem_count; ++printed) {
+    uint32_t seed = random_state;  // running with -S and this value gives this poem first
     compose_poem(poem_buffer, poet);
     write_text("\n\n");
+    if (print_seeds) write_text(("-S" + std::to_string(seed) + "\n").c_str());
     write_text(poem_buffer);
+    if (batch_mode) continue;
     write_text("\nENTER TO CONTINUE - Q = QUIT\n");
     int typed = read_input_byte();
-    if (typed < 0 || typed == 'q' || typed == 'Q') quit_program(nullptr);
+    if (typed < 0 || typed == 'q' || typed == 'Q') break;
   }
+  quit_program(nullptr);
 }

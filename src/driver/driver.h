@@ -9,6 +9,10 @@ struct PoetData;
 // Settings, changed only while the options are read.
 extern int32_t lines_per_poem;  // option L, default 6
 extern int32_t chars_per_line;  // option W, default 60
+extern bool batch_mode;         // option N: print poem_count poems, read nothing
+extern int32_t poem_count;      // option N
+extern bool print_seeds;        // option I: print the seed of every poem before it
+extern bool check_vocabulary;   // option C: print the vocabulary check, compose nothing
 
 // The generator's state word.
 extern uint32_t random_state;

@@ -25,6 +25,14 @@ struct DiscoveryNode {
 struct LineTable {
   char** lines;
   int32_t line_count;
+  int32_t* line_numbers;  // each line's number in the file as written, from 1
+};
+
+// What discovery learns of one type before the types are numbered.
+struct TypeSighting {
+  int32_t naming_lines;
+  int32_t first_line;
+  int32_t last_line;  // table index of the last line that named it
 };
 
 // A section's marker lines; the section is the lines strictly between them.
@@ -62,28 +70,34 @@ size_t remove_carriage_returns(char* text) {
   return static_cast<size_t>(out - text);
 }
 
-// Drops comment lines and lines of blanks, each with its line feed.
-size_t remove_comments_and_blank_lines(char* text, size_t length) {
+// Drops comment lines and lines of blanks, each with its line feed, and
+// records the original number of every line that stays.
+size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_numbers) {
   const char* in = text;
   const char* end = text + length;
   char* out = text;
+  int32_t number = 0;
   while (in < end) {
+    ++number;
     auto feed = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
     const char* content_end = feed != nullptr ? feed : end;
     const char* line_end = feed != nullptr ? feed + 1 : end;
     bool keep = *in != ';' && std::find_if_not(in, content_end, is_blank) != content_end;
     if (keep) {
+      *line_numbers++ = number;
       std::memmove(out, in, static_cast<size_t>(line_end - in));
       out += line_end - in;
     }
     in = line_end;
   }
+  // The empty line after a last line feed numbers as the line after it.
+  if (out == text || out[-1] == '\n') *line_numbers = number + 1;
   *out = '\0';
   return static_cast<size_t>(out - text);
 }
 
 // Cuts the text at its line feeds and trims each line's trailing blanks.
-LineTable cut_lines(char* text, size_t length) {
+LineTable cut_lines(char* text, size_t length, int32_t* line_numbers) {
   char* end = text + length;
   int64_t line_count = 1 + std::count(text, end, '\n');
   auto lines = static_cast<char**>(tracked_alloc(line_count * static_cast<int64_t>(sizeof(char*)),
@@ -97,13 +111,14 @@ LineTable cut_lines(char* text, size_t length) {
     lines[i] = line;
     line = line_end + 1;
   }
-  return LineTable{lines, static_cast<int32_t>(line_count)};
+  return LineTable{lines, static_cast<int32_t>(line_count), line_numbers};
 }
 
 // Collects the distinct type tokens of every line into poet->types, in reverse
 // order of first appearance; returns the lookup from name to type index.
 TypeLookup discover_types(const LineTable& table, PoetData* poet) {
   TypeLookup lookup;
+  std::vector<TypeSighting> sightings;  // by order of first appearance
   DiscoveryNode* front = nullptr;
   int32_t count = 0;
   for (int32_t i = 0; i < table.line_count; ++i) {
@@ -112,7 +127,14 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
     for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
       size_t length = static_cast<size_t>(second - first) + 1;
       // Keys point into the text buffer, which lives as long as the program.
-      if (!lookup.try_emplace(std::string_view(first, length), count).second) continue;
+      auto [found, is_new] = lookup.try_emplace(std::string_view(first, length), count);
+      if (!is_new) {
+        TypeSighting& seen = sightings[found->second];
+        if (seen.last_line != i) ++seen.naming_lines;
+        seen.last_line = i;
+        continue;
+      }
+      sightings.push_back(TypeSighting{1, table.line_numbers[i], i});
       ++count;
       auto node = static_cast<DiscoveryNode*>(tracked_alloc(sizeof(DiscoveryNode), nullptr));
       node->next = front;
@@ -124,7 +146,10 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
   }
   auto types = static_cast<TypeEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(TypeEntry)), nullptr));
   int32_t index = 0;
-  for (DiscoveryNode* node = front; node != nullptr; node = node->next) types[index++] = TypeEntry{0, nullptr, node->text};
+  for (DiscoveryNode* node = front; node != nullptr; node = node->next, ++index) {
+    const TypeSighting& seen = sightings[count - 1 - index];
+    types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, 0};
+  }
   for (auto& entry : lookup) entry.second = count - 1 - entry.second;
   poet->type_count = count;
   poet->types = types;
@@ -170,7 +195,10 @@ void read_nouns(const LineTable& table, const TypeLookup& lookup, PoetData* poet
   poet->nouns =
       static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), "Ran out of memory\n"));
   poet->noun_count = count;
-  for (int32_t i = 0; i < count; ++i) parse_noun_line(table.lines[section.start + 1 + i], &poet->nouns[i], lookup);
+  for (int32_t i = 0; i < count; ++i) {
+    parse_noun_line(table.lines[section.start + 1 + i], &poet->nouns[i], lookup);
+    poet->nouns[i].line_number = table.line_numbers[section.start + 1 + i];
+  }
 }
 
 bool has_slash(const char* line) { return std::strchr(line, '/') != nullptr; }
@@ -207,6 +235,8 @@ void complete_template(VerbEntry* verb) {
   *out = '\0';
   tracked_free(verb->template_text);
   verb->template_text = done;
+  verb->added_subject = lacks_subject;
+  verb->added_object = lacks_object;
 }
 
 void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
@@ -235,7 +265,7 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
       fail_load("Corrupt verb data 2\n");
     }
     for (++i; stored < count && !has_slash(table.lines[i]); ++i)
-      poet->verbs[stored++] = VerbEntry{duplicate_string(table.lines[i]), subject, object};
+      poet->verbs[stored++] = VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], false, false};
   }
   for (int32_t i = 0; i < count; ++i) complete_template(&poet->verbs[i]);
 }
@@ -255,7 +285,11 @@ void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* 
     type->qualities =
         static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), nullptr));
     type->quality_count = count;
-    for (int32_t j = 0; j < count; ++j) parse_noun_line(table.lines[i + 1 + j], &type->qualities[j], lookup);
+    type->group_line_number = table.line_numbers[i];
+    for (int32_t j = 0; j < count; ++j) {
+      parse_noun_line(table.lines[i + 1 + j], &type->qualities[j], lookup);
+      type->qualities[j].line_number = table.line_numbers[i + 1 + j];
+    }
     i += count + 1;
   }
 }
@@ -273,8 +307,12 @@ void check_some_verb_fits(const PoetData* poet) {
 // Everything after the read: the text is a tracked block of size + 1 bytes.
 PoetData* build_poet(PoetData* poet, char* text) {
   size_t length = remove_carriage_returns(text);
-  length = remove_comments_and_blank_lines(text, length);
-  LineTable table = cut_lines(text, length);
+  // Cleaning only drops lines: the file's line count bounds the table's.
+  int64_t file_lines = 1 + std::count(text, text + length, '\n');
+  auto line_numbers = static_cast<int32_t*>(tracked_alloc(file_lines * static_cast<int64_t>(sizeof(int32_t)),
+                                                          "Trouble allocating memory for poet file\n"));
+  length = remove_comments_and_blank_lines(text, length, line_numbers);
+  LineTable table = cut_lines(text, length, line_numbers);
   TypeLookup lookup = discover_types(table, poet);
   read_exclamations(table, poet);
   read_nouns(table, lookup, poet);

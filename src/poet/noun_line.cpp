@@ -61,6 +61,8 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   entry->gender = gender;
   entry->type_count = stored;
   entry->type_indices = indices;
+  entry->line_number = 0;
+  entry->declared_type_count = static_cast<int32_t>(declared);
 }
 
 char* duplicate_string(const char* text) {

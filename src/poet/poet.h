@@ -14,6 +14,9 @@ struct VerbEntry {
   char* template_text;   // always holds "*sub" and "*obj" once loaded
   int32_t subject_type;  // index into PoetData::types
   int32_t object_type;   // index into PoetData::types
+  int32_t line_number;   // of the verb line in the file as written, from 1
+  bool added_subject;    // "*sub " was put in front of the line's text
+  bool added_object;     // " *obj" was put after it
 };
 
 // One noun, or one quality: its phrase, gender and types.
@@ -22,6 +25,8 @@ struct NounEntry {
   Gender gender;
   int32_t type_count;
   int32_t* type_indices;  // distinct and ascending
+  int32_t line_number;    // of the line in the file as written, from 1
+  int32_t declared_type_count;  // the line's slashes less one
 };
 
 // One type, with the qualities listed under it.
@@ -29,6 +34,9 @@ struct TypeEntry {
   int32_t quality_count;
   NounEntry* qualities;  // null while quality_count is 0
   char* name;            // as written in the file, both slashes included
+  int32_t naming_lines;  // lines of the whole file that hold the name
+  int32_t line_number;   // the first of them, in the file as written
+  int32_t group_line_number;  // the type line of its quality group, or 0
 };
 
 // The whole vocabulary; every count is at least 1 after a successful load.
@@ -74,6 +82,10 @@ int32_t find_line(char* const* lines, int32_t line_count, const char* marker);
 /// lookup of the loaded types. A malformed line prints its fault and ends the
 /// program through quit_program("It went wrong\n").
 void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup);
+
+/// Prints the counts of the vocabulary, then one line for each part of it that
+/// can never appear or looks like a slip, by line number, then "N findings".
+void print_vocabulary_check(const PoetData* poet);
 
 /// Returns a tracked copy of `text`; ends the program if none can be had.
 char* duplicate_string(const char* text);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "poet/poet.h"
 #include "support/support.h"
 #include "support/test_platform.h"
 
@@ -45,7 +46,7 @@ SweepResult sweep(const std::string& poet_path) {
   return result;
 }
 
-std::string failure(const std::string& message, int64_t size) {
+std::string failure(const std::string& message, size_t size) {
   return message + "Couldnt allocate " + std::to_string(size) + " bytes\nRan out of memory\n[status 1]";
 }
 
@@ -55,19 +56,20 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
   const std::string excl = "Couldnt allocate memory for exclamation data\n";
   // Every tracked request of the run, in order: the loader's, then main's.
   std::vector<std::string> expected = {
-      failure("Couldnt allocate space for poet data\n", 64),
-      failure("Trouble allocating data to read poet file\n", file_size + 1),
-      failure("Trouble allocating memory for poet file\n", 23 * 8),  // 22 lines and the empty last one
+      failure("Couldnt allocate space for poet data\n", sizeof(PoetData)),
+      failure("Trouble allocating data to read poet file\n", static_cast<size_t>(file_size) + 1),
+      failure("Trouble allocating memory for poet file\n", 24 * 4),  // numbers of the file's 23 lines and one after
+      failure("Trouble allocating memory for poet file\n", 23 * 8),  // 22 lines kept and the empty last one
       failure("", 16), failure("", 8),                               // node and text of /thing/
       failure("", 16), failure("", 9),                               // node and text of /person/
-      failure("", 2 * 24),                                           // types
+      failure("", 2 * sizeof(TypeEntry)),
       failure("Trouble allocating memory for exclamation data\n", 2 * 8),
       failure(excl, 5), failure(excl, 3),
-      failure("Ran out of memory\n", 3 * 24),                        // nouns
+      failure("Ran out of memory\n", 3 * sizeof(NounEntry)),
       failure("", 9), failure("", 4), failure("", 9), failure("", 4), failure("", 10), failure("", 4),
-      failure("Ran out of space allocating memory for verbs\n", 3 * 16),
+      failure("Ran out of space allocating memory for verbs\n", 3 * sizeof(VerbEntry)),
       failure("", 19), failure("", 31), failure("", 26),             // the three templates
-      failure("", 2 * 24),                                           // qualities of /person/
+      failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
       failure("", 6), failure("", 4), failure("", 10), failure("", 4),
       failure("Couldnt allocate space for subject string\n", 256),
       failure("Couldnt allocate space for object string\n", 256),
