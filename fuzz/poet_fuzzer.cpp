@@ -1,10 +1,12 @@
 // libFuzzer target: one input is split into options, standard input and a
 // poet file, then the real loader and poem loop run on it in-process.
 //
-// Input layout: the options, separated by spaces, up to the first line feed;
+// Input layout: the options, separated by spaces, up to the first line feed
+// (a batch count above four is cut to four);
 // the bytes typed at the prompt (at most four) up to the next NUL; the poet
 // file is the rest. Without a line feed the whole input is the poet file.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +22,14 @@ namespace {
 
 constexpr size_t most_typed_bytes = 4;
 constexpr size_t most_options = 6;
+constexpr int32_t most_batch_poems = 4;
+
+// A batch option asks for poems without reading input: keep its count small.
+void bound_batch_count(std::string* option) {
+  if (option->size() < 2 || ((*option)[1] != 'N' && (*option)[1] != 'n')) return;
+  int32_t count = parse_decimal(option->c_str() + 2);
+  *option = option->substr(0, 2) + std::to_string(std::min(count, most_batch_poems));
+}
 
 }  // namespace
 
@@ -38,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start < options.size() && args.size() < 2 + most_options;) {
     size_t end = std::min(options.find(' ', start), options.size());
     args.emplace_back(options.substr(start, end - start));
+    bound_batch_count(&args.back());
     start = end + 1;
   }
   std::vector<char*> argv;
@@ -47,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reset_test_platform(typed);
   lines_per_poem = 6;
   chars_per_line = 60;
+  batch_mode = print_seeds = check_vocabulary = false;
   try {
     run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), static_cast<int>(args.size()),
               argv.data());

@@ -64,7 +64,7 @@ std::string read_until(int fd, const std::string& marker) {
 }
 
 int finish(Child child) {
-  close(child.to_child);
+  if (child.to_child >= 0) close(child.to_child);
   close(child.from_child);
   int status = 0;
   waitpid(child.pid, &status, 0);
@@ -94,6 +94,53 @@ TEST(PipeTest, PipeAsPoetFileCannotBeSized) {
   close(poet[1]);
   EXPECT_EQ(read_until(child.from_child, "[end]"), "Trouble reading poet file\nCouldnt load poet\n");
   EXPECT_EQ(finish(child), 1);
+}
+
+// Runs the binary with `args` and all of `input` on standard input; returns its output.
+std::string run_with_input(const std::vector<std::string>& args, const std::string& input) {
+  Child child = start(args);
+  EXPECT_EQ(write(child.to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(child.to_child);
+  child.to_child = -1;
+  std::string output = read_until(child.from_child, "[end]");
+  EXPECT_EQ(finish(child), 1);
+  return output;
+}
+
+std::string without(std::string text, const std::string& part) {
+  for (size_t at; (at = text.find(part)) != std::string::npos;) text.erase(at, part.size());
+  return text;
+}
+
+const std::string shipped = VERSIFAX_EXAMPLES "/poet.txt";
+
+TEST(BatchTest, BatchOutputIsTheInteractiveOutputWithoutPrompts) {
+  for (const char* seed : {"-S1", "-S7", "-S18", "-S4000000000"}) {
+    std::string interactive = run_with_input({shipped, seed, "-W30"}, "abcq");
+    std::string batch = run_with_input({shipped, "-N4", seed, "-W30"}, "");
+    EXPECT_EQ(without(interactive, "\nENTER TO CONTINUE - Q = QUIT\n"), batch) << seed;
+    EXPECT_EQ(std::count(batch.begin(), batch.end(), '.'), 4) << seed;
+  }
+}
+
+TEST(BatchTest, EverySeedLineReproducesItsPoem) {
+  std::string batch = run_with_input({shipped, "-N8", "-I", "-S99", "-L3"}, "");
+  int seeds = 0;
+  for (size_t at = 0; (at = batch.find("\n\n-S", at)) != std::string::npos; ++seeds) {
+    size_t seed_end = batch.find('\n', at + 2);
+    size_t next = batch.find("\n\n-S", seed_end);
+    std::string seed = batch.substr(at + 2, seed_end - at - 2);
+    std::string poem = batch.substr(seed_end + 1, (next == std::string::npos ? batch.size() : next) - seed_end - 1);
+    std::string again = run_with_input({shipped, seed, "-N1", "-L3"}, "");
+    EXPECT_EQ(again, "\n\n" + poem) << seed;
+    at = seed_end;
+  }
+  EXPECT_EQ(seeds, 8);
+}
+
+TEST(CheckTest, ShippedVocabularyHasNoFindings) {
+  std::string report = run_with_input({shipped, "-C"}, "");
+  EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "0 findings\n") << report;
 }
 
 TEST(LargeFileTest, FileTooLargeForThe32BitCountsIsRefused) {
