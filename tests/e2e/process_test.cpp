@@ -138,9 +138,11 @@ TEST(BatchTest, EverySeedLineReproducesItsPoem) {
   EXPECT_EQ(seeds, 8);
 }
 
-TEST(CheckTest, ShippedVocabularyHasNoFindings) {
-  std::string report = run_with_input({shipped, "-C"}, "");
-  EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "0 findings\n") << report;
+TEST(CheckTest, ShippedVocabulariesHaveNoFindings) {
+  for (const char* name : {"/poet.txt", "/sea.txt", "/city-night.txt"}) {
+    std::string report = run_with_input({VERSIFAX_EXAMPLES + std::string(name), "-C"}, "");
+    EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "0 findings\n") << report;
+  }
 }
 
 TEST(LargeFileTest, FileTooLargeForThe32BitCountsIsRefused) {
