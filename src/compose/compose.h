@@ -31,6 +31,19 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot);
 /// draws); ends the program if the noun has no types.
 void pick_quality(const PoetData* poet, PhraseSlot* slot);
 
+/// Returns how many verbs fit the two phrases: a verb fits when the subject
+/// carries its subject type and the object its object type.
+int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
+
+/// Returns the index in PoetData::verbs of the n-th fitting verb in array
+/// order. REQUIRES: 1 <= n <= count_fitting_verbs.
+int32_t nth_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n);
+
+/// The same two answers found by walking every verb, as the index must give them.
+int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
+int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
+                                 int32_t n);
+
 /// Writes one poem of lines_per_poem lines, wrapped to chars_per_line, into
 /// the poem buffer of poem_buffer_size bytes. A line that would not fit is
 /// left out and ends the poem after the last whole line.

@@ -14,6 +14,9 @@ namespace {
 // The longest possessive form, "their".
 constexpr int64_t longest_possessive = 5;
 
+// Phrases that form more pairs of types than this are matched by walking the verbs.
+constexpr int32_t most_looked_up_pairs = 64;
+
 bool carries(const PhraseSlot& slot, int32_t type) {
   return std::find(slot.type_indices, slot.type_indices + slot.type_count, type) != slot.type_indices + slot.type_count;
 }
@@ -22,10 +25,47 @@ bool fits(const VerbEntry& verb, const PhraseSlot& subject, const PhraseSlot& ob
   return carries(subject, verb.subject_type) && carries(object, verb.object_type);
 }
 
-int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < poet->verb_count; ++i) count += fits(poet->verbs[i], subject, object);
-  return count;
+bool few_pairs(const PhraseSlot& subject, const PhraseSlot& object) {
+  return static_cast<int64_t>(subject.type_count) * object.type_count <= most_looked_up_pairs;
+}
+
+// The ascending verb lists of every pair of types the two phrases form. A
+// phrase's types are distinct, so the lists never share a verb.
+struct FittingLists {
+  int32_t list_count = 0;
+  int32_t total = 0;
+  const int32_t* lists[most_looked_up_pairs];
+  int32_t sizes[most_looked_up_pairs];
+};
+
+FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  FittingLists found;
+  for (int32_t s = 0; s < subject.type_count; ++s)
+    for (int32_t o = 0; o < object.type_count; ++o) {
+      const VerbPair* pair = find_verb_pair(poet, subject.type_indices[s], object.type_indices[o]);
+      if (pair == nullptr) continue;
+      found.lists[found.list_count] = poet->verb_index.verbs + pair->first;
+      found.sizes[found.list_count++] = pair->count;
+      found.total += pair->count;
+    }
+  return found;
+}
+
+// The smallest verb index v such that n of the listed verbs are at most v.
+int32_t nth_listed_verb(const FittingLists& found, int32_t verb_count, int32_t n) {
+  if (found.list_count == 1) return found.lists[0][n - 1];
+  int32_t low = 0, high = verb_count - 1;
+  while (low < high) {
+    int32_t middle = low + (high - low) / 2;
+    int64_t at_most = 0;
+    for (int32_t k = 0; k < found.list_count; ++k)
+      at_most += std::upper_bound(found.lists[k], found.lists[k] + found.sizes[k], middle) - found.lists[k];
+    if (at_most >= n)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
 }
 
 // Returns a random fitting verb's template, drawing new nouns while none fits.
@@ -35,10 +75,7 @@ const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* o
     pick_noun(poet, subject);
     pick_noun(poet, object);
   }
-  int32_t n = random_below(count) + 1;
-  int32_t i = 0;
-  while (!fits(poet->verbs[i], *subject, *object) || --n > 0) ++i;
-  return poet->verbs[i].template_text;
+  return poet->verbs[nth_fitting_verb(poet, *subject, *object, random_below(count) + 1)].template_text;
 }
 
 char* append(char* out, const char* text) {
@@ -107,6 +144,29 @@ void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) 
 }  // namespace
 
 int32_t random_below(int32_t n) { return random_next() % n; }
+
+int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  if (!few_pairs(subject, object)) return count_fitting_verbs_by_walk(poet, subject, object);
+  return fitting_lists(poet, subject, object).total;
+}
+
+int32_t nth_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n) {
+  if (!few_pairs(subject, object)) return nth_fitting_verb_by_walk(poet, subject, object, n);
+  return nth_listed_verb(fitting_lists(poet, subject, object), poet->verb_count, n);
+}
+
+int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < poet->verb_count; ++i) count += fits(poet->verbs[i], subject, object);
+  return count;
+}
+
+int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
+                                 int32_t n) {
+  int32_t i = 0;
+  while (!fits(poet->verbs[i], subject, object) || --n > 0) ++i;
+  return i;
+}
 
 void refresh_slot(PhraseSlot* slot) {
   const NounEntry* source = slot->quality != nullptr ? slot->quality : slot->noun;

@@ -239,6 +239,49 @@ void complete_template(VerbEntry* verb) {
   verb->added_object = lacks_object;
 }
 
+size_t pair_slot(int64_t key, int64_t mask) {
+  uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>((h ^ (h >> 29)) & static_cast<uint64_t>(mask));
+}
+
+// Returns the slot that holds `key`, or the empty slot where it belongs.
+VerbPair* pair_slot_for(const VerbIndex& index, int64_t key) {
+  size_t slot = pair_slot(key, index.slot_mask);
+  while (index.slots[slot].key != key && index.slots[slot].key != -1)
+    slot = (slot + 1) & static_cast<size_t>(index.slot_mask);
+  return &index.slots[slot];
+}
+
+// Groups the verbs by their pair of types, keeping array order in each group.
+void index_verbs(PoetData* poet) {
+  int64_t pairs = std::min<int64_t>(poet->verb_count, static_cast<int64_t>(poet->type_count) * poet->type_count);
+  int64_t slots = 4;
+  while (slots < 2 * pairs) slots *= 2;
+  VerbIndex& index = poet->verb_index;
+  index.slot_mask = slots - 1;
+  index.slots = static_cast<VerbPair*>(tracked_alloc(slots * static_cast<int64_t>(sizeof(VerbPair)), nullptr));
+  index.verbs = static_cast<int32_t*>(tracked_alloc(poet->verb_count * static_cast<int64_t>(sizeof(int32_t)), nullptr));
+  std::fill(index.slots, index.slots + slots, VerbPair{-1, 0, 0});
+  auto key_of = [poet](const VerbEntry& verb) {
+    return static_cast<int64_t>(verb.subject_type) * poet->type_count + verb.object_type;
+  };
+  for (int32_t i = 0; i < poet->verb_count; ++i) {
+    VerbPair* pair = pair_slot_for(index, key_of(poet->verbs[i]));
+    pair->key = key_of(poet->verbs[i]);
+    ++pair->count;
+  }
+  int32_t first = 0;
+  for (int64_t slot = 0; slot < slots; ++slot) {
+    index.slots[slot].first = first;
+    first += index.slots[slot].count;
+    index.slots[slot].count = 0;
+  }
+  for (int32_t i = 0; i < poet->verb_count; ++i) {
+    VerbPair* pair = pair_slot_for(index, key_of(poet->verbs[i]));
+    index.verbs[pair->first + pair->count++] = i;
+  }
+}
+
 void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
   Section section = find_section(table, "&VERBS", "&ENDVERBS");
   int32_t count = 0;
@@ -268,6 +311,7 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
       poet->verbs[stored++] = VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], false, false};
   }
   for (int32_t i = 0; i < count; ++i) complete_template(&poet->verbs[i]);
+  index_verbs(poet);
 }
 
 void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
@@ -323,6 +367,12 @@ PoetData* build_poet(PoetData* poet, char* text) {
 }
 
 }  // namespace
+
+const VerbPair* find_verb_pair(const PoetData* poet, int32_t subject_type, int32_t object_type) {
+  const VerbPair* pair =
+      pair_slot_for(poet->verb_index, static_cast<int64_t>(subject_type) * poet->type_count + object_type);
+  return pair->key == -1 ? nullptr : pair;
+}
 
 int32_t find_line(char* const* lines, int32_t line_count, const char* marker) {
   int32_t i = 0;

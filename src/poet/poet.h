@@ -39,6 +39,21 @@ struct TypeEntry {
   int32_t group_line_number;  // the type line of its quality group, or 0
 };
 
+// The verbs of one pair of subject and object type, within VerbIndex::verbs.
+struct VerbPair {
+  int64_t key;    // subject_type * type_count + object_type; -1 for an empty slot
+  int32_t first;  // position of its first verb in VerbIndex::verbs
+  int32_t count;
+};
+
+// The verbs grouped by their pair of types, each group in array order, and an
+// open-addressing table from a pair's key to its group.
+struct VerbIndex {
+  int64_t slot_mask;  // the slot count, a power of two, less one
+  VerbPair* slots;
+  int32_t* verbs;
+};
+
 // The whole vocabulary; every count is at least 1 after a successful load.
 struct PoetData {
   int32_t verb_count;
@@ -49,6 +64,7 @@ struct PoetData {
   char** exclamations;
   int32_t type_count;
   TypeEntry* types;  // in reverse order of first appearance in the file
+  VerbIndex verb_index;
 };
 
 // Rows of the pronoun table.
@@ -82,6 +98,9 @@ int32_t find_line(char* const* lines, int32_t line_count, const char* marker);
 /// lookup of the loaded types. A malformed line prints its fault and ends the
 /// program through quit_program("It went wrong\n").
 void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup);
+
+/// Returns the group of verbs whose types are the pair, or null when none is.
+const VerbPair* find_verb_pair(const PoetData* poet, int32_t subject_type, int32_t object_type);
 
 /// Prints the counts of the vocabulary, then one line for each part of it that
 /// can never appear or looks like a slip, by line number, then "N findings".

@@ -69,6 +69,7 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("", 9), failure("", 4), failure("", 9), failure("", 4), failure("", 10), failure("", 4),
       failure("Ran out of space allocating memory for verbs\n", 3 * sizeof(VerbEntry)),
       failure("", 19), failure("", 31), failure("", 26),             // the three templates
+      failure("", 8 * sizeof(VerbPair)), failure("", 3 * 4),         // the verbs by pair of types
       failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
       failure("", 6), failure("", 4), failure("", 10), failure("", 4),
       failure("Couldnt allocate space for subject string\n", 256),
