@@ -107,7 +107,7 @@ LineTable cut_lines(char* text, size_t length, int32_t* line_numbers) {
     auto feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     char* line_end = feed != nullptr ? feed : end;
     *line_end = '\0';
-    for (char* last = line_end - 1; last >= line && is_blank(*last); --last) *last = '\0';
+    for (char* trimmed = line_end; trimmed > line && is_blank(trimmed[-1]);) *--trimmed = '\0';
     lines[i] = line;
     line = line_end + 1;
   }
