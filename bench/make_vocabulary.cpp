@@ -16,10 +16,11 @@ const char* const adjectives[] = {"pale", "old", "quiet", "bright", "lost", "sma
 const char* const words[] = {"stone", "river", "lamp", "bird", "letter", "field", "door", "song", "ship", "tree"};
 // Templates with and without "*sub" and "*obj", using all five placeholders.
 const char* const templates[] = {
-    "*sub watched *obj",          "*sub gave *psub word to *obj", "*sub hid *ref from *obj",
-    "*sub touched *obj on *pobj hand", "*sub will remember *obj",  "listened to *obj all night",
-    "*sub waited by the door",    "*sub carried *obj home",      "forgave *psub own heart",
-    "*sub could not follow *obj",
+    "*sub watched *obj",       "*sub gave *psub word to *obj",
+    "*sub hid *ref from *obj", "*sub touched *obj on *pobj hand",
+    "*sub will remember *obj", "listened to *obj all night",
+    "*sub waited by the door", "*sub carried *obj home",
+    "forgave *psub own heart", "*sub could not follow *obj",
 };
 
 std::mt19937_64 generator(20261220);

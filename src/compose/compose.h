@@ -8,7 +8,7 @@
 
 // The composer's working record for one phrase, subject or object.
 struct PhraseSlot {
-  int32_t noun_index;     // index of `noun` in PoetData::nouns; -1 for none
+  int32_t noun_index;  // index of `noun` in PoetData::nouns; -1 for none
   const NounEntry* noun;
   const NounEntry* quality;  // attached quality, or null
   char* phrase;              // receives the text that stands for the slot
@@ -41,8 +41,7 @@ int32_t nth_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const 
 
 /// The same two answers found by walking every verb, as the index must give them.
 int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
-int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
-                                 int32_t n);
+int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n);
 
 /// Writes one poem of lines_per_poem lines, wrapped to chars_per_line, into
 /// the poem buffer of poem_buffer_size bytes. A line that would not fit is

@@ -100,8 +100,8 @@ void write_phrase(PhraseSlot* slot, const PhraseSlot& previous, PronounRow same_
 }
 
 // Writes one finished line at `line`; false when it would need more than `room` bytes.
-bool write_line(char* line, size_t room, const char* exclamation, const char* template_text,
-                const PhraseSlot& subject, const PhraseSlot& object) {
+bool write_line(char* line, size_t room, const char* exclamation, const char* template_text, const PhraseSlot& subject,
+                const PhraseSlot& object) {
   size_t needed = std::strlen(template_text) + 3;
   if (exclamation != nullptr) needed += std::strlen(exclamation) + 1;
   if (needed > room) return false;
@@ -161,8 +161,7 @@ int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subj
   return count;
 }
 
-int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
-                                 int32_t n) {
+int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n) {
   int32_t i = 0;
   while (!fits(poet->verbs[i], subject, object) || --n > 0) ++i;
   return i;
@@ -232,6 +231,7 @@ int64_t longest_phrase(const PoetData* poet) {
     longest = std::max(longest, static_cast<int64_t>(std::strlen(poet->nouns[i].text)));
   for (int32_t t = 0; t < poet->type_count; ++t)
     for (int32_t q = 0; q < poet->types[t].quality_count; ++q)
-      longest = std::max(longest, longest_possessive + 1 + static_cast<int64_t>(std::strlen(poet->types[t].qualities[q].text)));
+      longest = std::max(longest,
+                         longest_possessive + 1 + static_cast<int64_t>(std::strlen(poet->types[t].qualities[q].text)));
   return longest;
 }

@@ -53,7 +53,8 @@ int64_t find_break(const char* line, int64_t length, int64_t start, int64_t inde
 bool wrap_lines(char* line, size_t room) {
   int64_t length = static_cast<int64_t>(std::strlen(line));
   int64_t breaks = 0;
-  for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, start, indent)) >= 0; start = at + 1, indent = 4)
+  for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, start, indent)) >= 0;
+       start = at + 1, indent = 4)
     ++breaks;
   if (breaks == 0) return true;
   if (length + 4 * breaks >= static_cast<int64_t>(room)) return false;

@@ -1,11 +1,12 @@
 // The driver: start-up, options, help, the random generator and the poem loop.
 
+#include "driver/driver.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 #include "poet/poet.h"
 #include "support/support.h"
 

@@ -31,8 +31,8 @@ bool carries_any(const NounEntry& entry, const std::vector<bool>& types) {
   return false;
 }
 
-void check_entry(const char* kind, const NounEntry& entry, const std::vector<bool>& used_by_verbs,
-                 size_t phrase_length, Findings* findings) {
+void check_entry(const char* kind, const NounEntry& entry, const std::vector<bool>& used_by_verbs, size_t phrase_length,
+                 Findings* findings) {
   if (!carries_any(entry, used_by_verbs))
     findings->emplace_back(entry.line_number, std::string(kind) + " " + quoted(entry.text) + " fits no verb");
   if (entry.declared_type_count > entry.type_count)
@@ -77,7 +77,9 @@ void print_vocabulary_check(const PoetData* poet) {
     const VerbEntry& verb = poet->verbs[i];
     for (int32_t type : {verb.subject_type, verb.object_type}) {
       if (carried[type]) continue;
-      findings.emplace_back(verb.line_number, "verb " + quoted(verb.template_text) + " can never be used: no noun or quality carries " + poet->types[type].name);
+      findings.emplace_back(verb.line_number, "verb " + quoted(verb.template_text) +
+                                                  " can never be used: no noun or quality carries " +
+                                                  poet->types[type].name);
       break;
     }
     if (verb.added_subject || verb.added_object)
@@ -102,8 +104,7 @@ void print_vocabulary_check(const PoetData* poet) {
       check_entry("quality", type.qualities[q], used_by_verbs, carried_by_nouns[t] ? phrase : 0, &findings);
     }
   }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   write_number_line("Types: ", poet->type_count);
   write_number_line("Nouns: ", poet->noun_count);

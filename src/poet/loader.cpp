@@ -100,8 +100,8 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
 LineTable cut_lines(char* text, size_t length, int32_t* line_numbers) {
   char* end = text + length;
   int64_t line_count = 1 + std::count(text, end, '\n');
-  auto lines = static_cast<char**>(tracked_alloc(line_count * static_cast<int64_t>(sizeof(char*)),
-                                                 "Trouble allocating memory for poet file\n"));
+  auto lines = static_cast<char**>(
+      tracked_alloc(line_count * static_cast<int64_t>(sizeof(char*)), "Trouble allocating memory for poet file\n"));
   char* line = text;
   for (int64_t i = 0; i < line_count; ++i) {
     auto feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
@@ -176,14 +176,14 @@ void read_exclamations(const LineTable& table, PoetData* poet) {
   Section section = find_section(table, "&EXCLAMATIONS", "&ENDEXCLAMATIONS");
   int32_t count = section.end - section.start - 1;
   if (count <= 0) fail_load("Dodgy exclamation data\n");
-  poet->exclamations = static_cast<char**>(tracked_alloc(count * static_cast<int64_t>(sizeof(char*)),
-                                                         "Trouble allocating memory for exclamation data\n"));
+  poet->exclamations = static_cast<char**>(
+      tracked_alloc(count * static_cast<int64_t>(sizeof(char*)), "Trouble allocating memory for exclamation data\n"));
   poet->exclamation_count = count;
   for (int32_t i = 0; i < count; ++i) {
     const char* line = table.lines[section.start + 1 + i];
     size_t size = std::strlen(line) + 1;
-    poet->exclamations[i] = static_cast<char*>(
-        tracked_alloc(static_cast<int64_t>(size), "Couldnt allocate memory for exclamation data\n"));
+    poet->exclamations[i] =
+        static_cast<char*>(tracked_alloc(static_cast<int64_t>(size), "Couldnt allocate memory for exclamation data\n"));
     std::memcpy(poet->exclamations[i], line, size);
   }
 }
@@ -287,8 +287,8 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
   int32_t count = 0;
   for (int32_t i = section.start + 1; i < section.end; ++i) count += !has_slash(table.lines[i]);
   if (count == 0) fail_load("There arent any verbs\n");
-  poet->verbs = static_cast<VerbEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(VerbEntry)),
-                                                      "Ran out of space allocating memory for verbs\n"));
+  poet->verbs = static_cast<VerbEntry*>(
+      tracked_alloc(count * static_cast<int64_t>(sizeof(VerbEntry)), "Ran out of space allocating memory for verbs\n"));
   poet->verb_count = count;
 
   // count is exactly the section's verb lines, so the walk stops at its last one.
@@ -308,7 +308,8 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
       fail_load("Corrupt verb data 2\n");
     }
     for (++i; stored < count && !has_slash(table.lines[i]); ++i)
-      poet->verbs[stored++] = VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], false, false};
+      poet->verbs[stored++] =
+          VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], false, false};
   }
   for (int32_t i = 0; i < count; ++i) complete_template(&poet->verbs[i]);
   index_verbs(poet);
@@ -326,8 +327,7 @@ void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* 
     int32_t count = 0;
     while (i + 1 + count < section.end && std::strchr(table.lines[i + 1 + count], '(') != nullptr) ++count;
     // A group without quality lines asks for zero bytes, which the allocator refuses.
-    type->qualities =
-        static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), nullptr));
+    type->qualities = static_cast<NounEntry*>(tracked_alloc(count * static_cast<int64_t>(sizeof(NounEntry)), nullptr));
     type->quality_count = count;
     type->group_line_number = table.line_numbers[i];
     for (int32_t j = 0; j < count; ++j) {
@@ -353,8 +353,8 @@ PoetData* build_poet(PoetData* poet, char* text) {
   size_t length = remove_carriage_returns(text);
   // Cleaning only drops lines: the file's line count bounds the table's.
   int64_t file_lines = 1 + std::count(text, text + length, '\n');
-  auto line_numbers = static_cast<int32_t*>(tracked_alloc(file_lines * static_cast<int64_t>(sizeof(int32_t)),
-                                                          "Trouble allocating memory for poet file\n"));
+  auto line_numbers = static_cast<int32_t*>(
+      tracked_alloc(file_lines * static_cast<int64_t>(sizeof(int32_t)), "Trouble allocating memory for poet file\n"));
   length = remove_comments_and_blank_lines(text, length, line_numbers);
   LineTable table = cut_lines(text, length, line_numbers);
   TypeLookup lookup = discover_types(table, poet);

@@ -21,21 +21,21 @@ struct VerbEntry {
 
 // One noun, or one quality: its phrase, gender and types.
 struct NounEntry {
-  char* text;             // the line's characters before its first "("
+  char* text;  // the line's characters before its first "("
   Gender gender;
   int32_t type_count;
-  int32_t* type_indices;  // distinct and ascending
-  int32_t line_number;    // of the line in the file as written, from 1
+  int32_t* type_indices;        // distinct and ascending
+  int32_t line_number;          // of the line in the file as written, from 1
   int32_t declared_type_count;  // the line's slashes less one
 };
 
 // One type, with the qualities listed under it.
 struct TypeEntry {
   int32_t quality_count;
-  NounEntry* qualities;  // null while quality_count is 0
-  char* name;            // as written in the file, both slashes included
-  int32_t naming_lines;  // lines of the whole file that hold the name
-  int32_t line_number;   // the first of them, in the file as written
+  NounEntry* qualities;       // null while quality_count is 0
+  char* name;                 // as written in the file, both slashes included
+  int32_t naming_lines;       // lines of the whole file that hold the name
+  int32_t line_number;        // the first of them, in the file as written
   int32_t group_line_number;  // the type line of its quality group, or 0
 };
 

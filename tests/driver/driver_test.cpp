@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "driver/driver.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,10 +31,18 @@ TEST(ParseDecimalTest, ReadsLeadingDigitsWithWrap) {
     const char* text;
     int32_t value;
   } cases[] = {
-      {"", 0},           {"40", 40},          {"4x0", 4},
-      {"+40", 0},        {"-40", 0},          {" 7", 0},
-      {"007", 7},        {"2147483647", 2147483647}, {"2147483648", INT32_MIN},
-      {"4294967297", 1}, {"4294967296", 0},   {"99999999999", 1215752191},
+      {"", 0},
+      {"40", 40},
+      {"4x0", 4},
+      {"+40", 0},
+      {"-40", 0},
+      {" 7", 0},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"2147483648", INT32_MIN},
+      {"4294967297", 1},
+      {"4294967296", 0},
+      {"99999999999", 1215752191},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << c.text;
 }
@@ -45,8 +53,8 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
     int32_t lines;
     int32_t width;
   } cases[] = {
-      {"-W40", 6, 40}, {"/W40", 6, 40}, {"xw40", 6, 40}, {"-W", 6, 0},   {"-l3", 3, 60},
-      {"-L-2", 0, 60}, {"-Z5", 6, 60},  {"-", 6, 60},    {"", 6, 60},    {"W40", 6, 60},
+      {"-W40", 6, 40}, {"/W40", 6, 40}, {"xw40", 6, 40}, {"-W", 6, 0}, {"-l3", 3, 60},
+      {"-L-2", 0, 60}, {"-Z5", 6, 60},  {"-", 6, 60},    {"", 6, 60},  {"W40", 6, 60},
   };
   for (const Case& c : cases) {
     lines_per_poem = 6;

@@ -50,12 +50,25 @@ std::string unescape(const std::string& text) {
     }
     char c = text[++i];
     switch (c) {
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
-      case '0': out += '\0'; break;
-      case 'x': out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)); i += 2; break;
-      default: out += c; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case 'x':
+        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+        break;
+      default:
+        out += c;
+        break;
     }
   }
   return out;
@@ -127,7 +140,8 @@ RunResult run_binary(const FixtureCase& c, const fs::path& directory) {
   close(pipe_ends[1]);
   RunResult result{"", -1};
   char chunk[65536];
-  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) result.output.append(chunk, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;)
+    result.output.append(chunk, static_cast<size_t>(n));
   close(pipe_ends[0]);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);

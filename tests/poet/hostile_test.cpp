@@ -20,8 +20,8 @@ std::string run_on(const std::string& poet) {
   reset_test_platform();
   std::string program = "versifax", file = "poet.txt", seed = "-S1", lines = "-L1";
   char* argv[] = {program.data(), file.data(), seed.data(), lines.data(), nullptr};
-  std::string output = output_of_end(
-      [&] { run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), 4, argv); });
+  std::string output =
+      output_of_end([&] { run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), 4, argv); });
   EXPECT_EQ(heap_blocks_outstanding(), 0);
   EXPECT_EQ(heap_misuse_count(), 0);
   lines_per_poem = 6;

@@ -85,21 +85,25 @@ TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
 }
 
 TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
-  const PoetData* poet = Load(poet_file(
-      "a black cat (it) /a/b/\n"
-      "(she)queen/a/\n"
-      "a cat (black) (it) /b/\n"
-      "both (it) (he) /a/\n"
-      "sheep/a/(they)\n"
-      "repeat (we) /a/b/a/\n"
-      "me (i)/b/\n"));
+  const PoetData* poet =
+      Load(poet_file("a black cat (it) /a/b/\n"
+                     "(she)queen/a/\n"
+                     "a cat (black) (it) /b/\n"
+                     "both (it) (he) /a/\n"
+                     "sheep/a/(they)\n"
+                     "repeat (we) /a/b/a/\n"
+                     "me (i)/b/\n"));
   struct Expected {
     const char* text;
     Gender gender;
     Strings types;
   } expected[] = {
-      {"a black cat ", 2, {"/b/", "/a/"}}, {"", 1, {"/a/"}},    {"a cat ", 2, {"/b/"}},
-      {"both ", 0, {"/a/"}},               {"sheep/a/", 3, {"/a/"}}, {"repeat ", 5, {"/b/", "/a/"}},
+      {"a black cat ", 2, {"/b/", "/a/"}},
+      {"", 1, {"/a/"}},
+      {"a cat ", 2, {"/b/"}},
+      {"both ", 0, {"/a/"}},
+      {"sheep/a/", 3, {"/a/"}},
+      {"repeat ", 5, {"/b/", "/a/"}},
       {"me ", 4, {"/b/"}},
   };
   ASSERT_EQ(poet->noun_count, 7);

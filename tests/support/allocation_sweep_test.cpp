@@ -55,6 +55,7 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
   int64_t file_size = static_cast<int64_t>(std::filesystem::file_size(path));
   const std::string excl = "Couldnt allocate memory for exclamation data\n";
   // Every tracked request of the run, in order: the loader's, then main's.
+  // clang-format off
   std::vector<std::string> expected = {
       failure("Couldnt allocate space for poet data\n", sizeof(PoetData)),
       failure("Trouble allocating data to read poet file\n", static_cast<size_t>(file_size) + 1),
@@ -76,6 +77,7 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("Couldnt allocate space for object string\n", 256),
       failure("Ran out of memory allocating buffer to recieve poems\n", 64000),
   };
+  // clang-format on
   SweepResult result = sweep(path);
   EXPECT_EQ(result.outputs, expected);
   EXPECT_GE(result.requests, 2 * static_cast<int64_t>(expected.size()));
@@ -84,13 +86,18 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
 
 // True when `output` is a caller message (or none), then the allocator's two lines.
 bool is_allocation_failure(const std::string& output) {
-  static const std::set<std::string> messages = {
-      "", "Couldnt allocate space for poet data\n", "Trouble allocating data to read poet file\n",
-      "Trouble allocating memory for poet file\n", "Trouble allocating memory for exclamation data\n",
-      "Couldnt allocate memory for exclamation data\n", "Ran out of memory\n",
-      "Ran out of space allocating memory for verbs\n", "Low memory\n",
-      "Couldnt allocate space for subject string\n", "Couldnt allocate space for object string\n",
-      "Ran out of memory allocating buffer to recieve poems\n"};
+  static const std::set<std::string> messages = {"",
+                                                 "Couldnt allocate space for poet data\n",
+                                                 "Trouble allocating data to read poet file\n",
+                                                 "Trouble allocating memory for poet file\n",
+                                                 "Trouble allocating memory for exclamation data\n",
+                                                 "Couldnt allocate memory for exclamation data\n",
+                                                 "Ran out of memory\n",
+                                                 "Ran out of space allocating memory for verbs\n",
+                                                 "Low memory\n",
+                                                 "Couldnt allocate space for subject string\n",
+                                                 "Couldnt allocate space for object string\n",
+                                                 "Ran out of memory allocating buffer to recieve poems\n"};
   const std::string tail = " bytes\nRan out of memory\n[status 1]";
   size_t report = output.rfind("Couldnt allocate ");
   if (report == std::string::npos || output.size() < tail.size() ||
