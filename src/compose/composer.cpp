@@ -52,15 +52,28 @@ FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, cons
 }
 
 // The smallest verb index v such that n of the listed verbs are at most v.
+// Each list keeps a window [begin, end) outside which every verb is known to
+// lie below `low` or above `high`, so the searches narrow as the range does.
 int32_t nth_listed_verb(const FittingLists& found, int32_t verb_count, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
+  const int32_t* begin[most_looked_up_pairs];
+  const int32_t* end[most_looked_up_pairs];
+  for (int32_t k = 0; k < found.list_count; ++k) {
+    begin[k] = found.lists[k];
+    end[k] = found.lists[k] + found.sizes[k];
+  }
+  const int32_t* split[most_looked_up_pairs];
   int32_t low = 0, high = verb_count - 1;
   while (low < high) {
     int32_t middle = low + (high - low) / 2;
     int64_t at_most = 0;
-    for (int32_t k = 0; k < found.list_count; ++k)
-      at_most += std::upper_bound(found.lists[k], found.lists[k] + found.sizes[k], middle) - found.lists[k];
-    if (at_most >= n)
+    for (int32_t k = 0; k < found.list_count; ++k) {
+      split[k] = std::upper_bound(begin[k], end[k], middle);
+      at_most += split[k] - found.lists[k];
+    }
+    bool enough = at_most >= n;
+    for (int32_t k = 0; k < found.list_count; ++k) (enough ? end[k] : begin[k]) = split[k];
+    if (enough)
       high = middle;
     else
       low = middle + 1;
