@@ -1,0 +1,86 @@
+// Loads hostile poet files of growing size in-process and reports how the
+// time grows with the size (benchmark's complexity fit should say O(N)).
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "poet/poet.h"
+#include "support/support.h"
+#include "support/test_platform.h"
+
+namespace {
+
+std::string vocabulary(const std::string& nouns, const std::string& verbs) {
+  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
+         "&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
+}
+
+// Loads `text` and releases everything again, as the program's end would.
+void load_and_release(const std::string& text) {
+  reset_test_platform();
+  try {
+    load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+    quit_program(nullptr);
+  } catch (const ProgramEnd&) {
+  }
+}
+
+template <typename Make>
+void run(benchmark::State& state, Make make) {
+  std::string text = make(state.range(0));
+  for (auto _ : state) load_and_release(text);
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void OneLongLine(benchmark::State& state) {
+  run(state, [](int64_t n) {
+    std::string line;
+    while (line.size() < static_cast<size_t>(n)) line += "ab/";
+    return line;
+  });
+}
+
+void RandomBytes(benchmark::State& state) {
+  run(state, [](int64_t n) {
+    std::mt19937 generator(7);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    for (char& byte : bytes) byte = static_cast<char>(1 + generator() % 255);
+    return bytes;
+  });
+}
+
+void NounWithManySlashes(benchmark::State& state) {
+  run(state, [](int64_t n) {
+    return vocabulary("cat(it)" + std::string(static_cast<size_t>(n), '/') + "\n", "///\n*sub sees *obj\n");
+  });
+}
+
+void DistinctTypes(benchmark::State& state) {
+  run(state, [](int64_t n) {
+    std::string nouns;
+    for (int64_t i = 0; nouns.size() < static_cast<size_t>(n); ++i)
+      nouns += "n" + std::to_string(i) + "(it)/common/t" + std::to_string(i) + "/\n";
+    return vocabulary(nouns, "/common/common/\n*sub sees *obj\n");
+  });
+}
+
+void VerbsWithoutPlaceholders(benchmark::State& state) {
+  run(state, [](int64_t n) {
+    std::string verbs = "/a/a/\n";
+    while (verbs.size() < static_cast<size_t>(n)) verbs += "waited\n";
+    return vocabulary("cat(it)/a/\n", verbs);
+  });
+}
+
+}  // namespace
+
+BENCHMARK(OneLongLine)->RangeMultiplier(4)->Range(1 << 18, 1 << 24)->Complexity(benchmark::oN);
+BENCHMARK(RandomBytes)->RangeMultiplier(4)->Range(1 << 18, 1 << 24)->Complexity(benchmark::oN);
+BENCHMARK(NounWithManySlashes)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
+BENCHMARK(DistinctTypes)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
+BENCHMARK(VerbsWithoutPlaceholders)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
