@@ -7,15 +7,11 @@
 #include <string>
 
 #include "poet/poet.h"
+#include "support/poet_text.h"
 #include "support/support.h"
 #include "support/test_platform.h"
 
 namespace {
-
-std::string vocabulary(const std::string& nouns, const std::string& verbs) {
-  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
-         "&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
-}
 
 // Loads `text` and releases everything again, as the program's end would.
 void load_and_release(const std::string& text) {
@@ -54,7 +50,7 @@ void RandomBytes(benchmark::State& state) {
 
 void NounWithManySlashes(benchmark::State& state) {
   run(state, [](int64_t n) {
-    return vocabulary("cat(it)" + std::string(static_cast<size_t>(n), '/') + "\n", "///\n*sub sees *obj\n");
+    return poet_text("cat(it)" + std::string(static_cast<size_t>(n), '/') + "\n", "///\n*sub sees *obj\n");
   });
 }
 
@@ -63,7 +59,7 @@ void DistinctTypes(benchmark::State& state) {
     std::string nouns;
     for (int64_t i = 0; nouns.size() < static_cast<size_t>(n); ++i)
       nouns += "n" + std::to_string(i) + "(it)/common/t" + std::to_string(i) + "/\n";
-    return vocabulary(nouns, "/common/common/\n*sub sees *obj\n");
+    return poet_text(nouns, "/common/common/\n*sub sees *obj\n");
   });
 }
 
@@ -71,7 +67,7 @@ void VerbsWithoutPlaceholders(benchmark::State& state) {
   run(state, [](int64_t n) {
     std::string verbs = "/a/a/\n";
     while (verbs.size() < static_cast<size_t>(n)) verbs += "waited\n";
-    return vocabulary("cat(it)/a/\n", verbs);
+    return poet_text("cat(it)/a/\n", verbs);
   });
 }
 

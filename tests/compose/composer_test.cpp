@@ -6,6 +6,7 @@
 
 #include "compose/compose.h"
 #include "driver/driver.h"
+#include "support/poet_text.h"
 #include "support/support.h"
 #include "support/test_platform.h"
 
@@ -47,20 +48,16 @@ class ComposerTest : public ::testing::Test {
   std::string poem_;
 };
 
-std::string vocabulary(const std::string& nouns, const std::string& verbs, const std::string& qualities = "") {
-  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
-         "&ENDVERBS\n&QUALITIES\n" + qualities + "&ENDQUALITIES\n";
-}
-
 TEST_F(ComposerTest, OneLineEndsWithAFullStop) {
-  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   lines_per_poem = 1;
   std::string poem = Compose(1);
-  EXPECT_TRUE(poem == "Cat sees cat.\n" || poem == "Oh cat sees cat.\n") << poem;
+  // With one noun, one verb and one exclamation, seed 1 draws no exclamation.
+  EXPECT_EQ(poem, "Cat sees cat.\n");
 }
 
 TEST_F(ComposerTest, ZeroOrNegativeLinesGiveTheEmptyPoem) {
-  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   for (int32_t lines : {0, -1, INT32_MIN}) {
     lines_per_poem = lines;
     poem_[0] = 'x';
@@ -70,7 +67,7 @@ TEST_F(ComposerTest, ZeroOrNegativeLinesGiveTheEmptyPoem) {
 
 TEST_F(ComposerTest, PoemEndsAfterTheLastWholeLineThatFits) {
   std::string long_verb = "*sub " + std::string(19990, 'w') + " *obj\n";
-  Load(vocabulary("cat(it)/a/\n", "/a/a/\n" + long_verb));
+  Load(poet_text("cat(it)/a/\n", "/a/a/\n" + long_verb));
   lines_per_poem = 100;
   chars_per_line = 100000;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
@@ -83,7 +80,7 @@ TEST_F(ComposerTest, PoemEndsAfterTheLastWholeLineThatFits) {
 }
 
 TEST_F(ComposerTest, FirstLineThatCannotFitGivesTheEmptyPoem) {
-  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub " + std::string(64000, 'w') + " *obj\n"));
+  Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub " + std::string(64000, 'w') + " *obj\n"));
   EXPECT_EQ(Compose(3), "");
 }
 
@@ -92,7 +89,7 @@ TEST_F(ComposerTest, WrappingCountsTowardsTheBuffer) {
   // 5000 bytes wraps to about 15000, so only four of ten lines fit.
   std::string words;
   for (int i = 0; i < 2500; ++i) words += "w ";
-  Load(vocabulary("cat(it)/a/\n", "/a/a/\n*sub " + words + "*obj\n"));
+  Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub " + words + "*obj\n"));
   chars_per_line = 6;
   lines_per_poem = 10;
   std::string poem = Compose(9);
@@ -104,21 +101,21 @@ TEST_F(ComposerTest, WrappingCountsTowardsTheBuffer) {
 
 TEST_F(ComposerTest, SelfGrowingPhraseEndsThePoemBeforeIt) {
   // The only noun's text holds "*sub" after its first character: no line can fit.
-  Load(vocabulary("x*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  Load(poet_text("x*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   EXPECT_EQ(Compose(1), "");
 }
 
 TEST_F(ComposerTest, PhraseThatBeginsWithItsPlaceholderIsNotSearchedAgain) {
-  Load(vocabulary("*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
+  Load(poet_text("*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   lines_per_poem = 1;
   std::string poem = Compose(1);
-  EXPECT_TRUE(poem == "*sub sees *sub.\n" || poem == "Oh *sub sees *sub.\n") << poem;
+  EXPECT_EQ(poem, "*sub sees *sub.\n");
 }
 
 TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
   std::string noun(10000, 'n');
   std::string quality(3000, 'q');
-  Load(vocabulary(noun + "(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
+  Load(poet_text(noun + "(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
   chars_per_line = 100000;
   lines_per_poem = 3;
   bool saw_quality = false;
@@ -133,7 +130,7 @@ TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
 TEST_F(ComposerTest, QualityThatFillsThePhraseBufferExactly) {
   // "their " and 249 bytes are 255 characters: the 256-byte minimum holds them.
   std::string quality(249, 'q');
-  Load(vocabulary("the cats(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
+  Load(poet_text("the cats(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
   chars_per_line = 100000;
   bool saw_quality = false;
   for (uint32_t seed = 1; seed <= 40 && !saw_quality; ++seed)
@@ -142,7 +139,7 @@ TEST_F(ComposerTest, QualityThatFillsThePhraseBufferExactly) {
 }
 
 TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
-  Load(vocabulary("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n", "/b/\nfur(he)/a/\n"));
+  Load(poet_text("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n", "/b/\nfur(he)/a/\n"));
   // Type 0 is /b/, the only one with qualities; type 1 is /a/.
   PhraseSlot slot{};
   random_seed(1);

@@ -8,6 +8,7 @@
 
 #include "driver/driver.h"
 #include "poet/poet.h"
+#include "support/poet_text.h"
 #include "support/support.h"
 #include "support/test_platform.h"
 
@@ -28,11 +29,6 @@ std::string run_on(const std::string& poet) {
   return output;
 }
 
-std::string vocabulary(const std::string& nouns, const std::string& verbs) {
-  return "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
-         "&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
-}
-
 const std::string no_types = "Couldnt allocate 0 bytes\nRan out of memory\n[status 1]";
 const std::string no_markers = "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[status 1]";
 
@@ -44,7 +40,7 @@ TEST(HostileFileTest, RandomBytesWithoutNul) {
 }
 
 TEST(HostileFileTest, LeadingNulHidesTheWholeFile) {
-  EXPECT_EQ(run_on(std::string(1, '\0') + vocabulary("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n")), no_types);
+  EXPECT_EQ(run_on(std::string(1, '\0') + poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n")), no_types);
 }
 
 TEST(HostileFileTest, CarriageReturnsOnly) { EXPECT_EQ(run_on(std::string(1 << 20, '\r')), no_types); }
@@ -58,7 +54,7 @@ TEST(HostileFileTest, FiftyMegabytesInOneLine) {
 
 TEST(HostileFileTest, NounLineWithAMillionSlashes) {
   // Every stretch is the one type "//"; the line declares 999999 of them.
-  std::string poet = vocabulary("cat(it)" + std::string(1000000, '/') + "\n", "///\n*sub sees *obj\n");
+  std::string poet = poet_text("cat(it)" + std::string(1000000, '/') + "\n", "///\n*sub sees *obj\n");
   EXPECT_EQ(run_on(poet), "\n\nCat sees cat.\n" + prompt + "[status 1]");
 }
 
@@ -66,7 +62,7 @@ TEST(HostileFileTest, HundredThousandDistinctTypes) {
   std::string nouns;
   for (int i = 0; i < 100000; ++i) nouns += "n" + std::to_string(i) + "(it)/common/t" + std::to_string(i) + "/\n";
   // Seed 1 draws 48271 and 182605794 for the two nouns.
-  EXPECT_EQ(run_on(vocabulary(nouns, "/common/common/\n*sub sees *obj\n")),
+  EXPECT_EQ(run_on(poet_text(nouns, "/common/common/\n*sub sees *obj\n")),
             "\n\nN48271 sees n5794.\n" + prompt + "[status 1]");
 }
 

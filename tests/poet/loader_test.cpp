@@ -4,19 +4,13 @@
 #include <vector>
 
 #include "poet/poet.h"
+#include "support/poet_text.h"
 #include "support/support.h"
 #include "support/test_platform.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// A poet file with the given section bodies; every other part is minimal.
-std::string poet_file(const std::string& nouns, const std::string& verbs = "/a/a/\n*sub sees *obj\n",
-                      const std::string& qualities = "", const std::string& exclamations = "oh\n") {
-  return "&EXCLAMATIONS\n" + exclamations + "&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
-         "&ENDVERBS\n&QUALITIES\n" + qualities + "&ENDQUALITIES\n";
-}
 
 class LoaderTest : public ::testing::Test {
  protected:
@@ -51,32 +45,32 @@ class LoaderTest : public ::testing::Test {
 };
 
 TEST_F(LoaderTest, TypesComeInReverseOrderOfFirstAppearance) {
-  const PoetData* poet = Load("/x/\n" + poet_file("cat(it)/y/z/x/\n", "/x/x/\n*sub sees *obj\n"));
+  const PoetData* poet = Load("/x/\n" + poet_text("cat(it)/y/z/x/\n", "/x/x/\n*sub sees *obj\n"));
   EXPECT_EQ(TypeNames(poet), (Strings{"/z/", "/y/", "/x/"}));
 }
 
 TEST_F(LoaderTest, NeighbouringTokensShareASlash) {
-  const PoetData* poet = Load(poet_file("cat(it)/a/ /b/\n", "/a/a/\n*sub sees *obj\n", "", "a/b\noh\n"));
+  const PoetData* poet = Load(poet_text("cat(it)/a/ /b/\n", "/a/a/\n*sub sees *obj\n", "", "a/b\noh\n"));
   EXPECT_EQ(TypeNames(poet), (Strings{"/b/", "/ /", "/a/"}));
   EXPECT_EQ(EntryTypes(poet, poet->nouns[0]), (Strings{"/b/", "/ /", "/a/"}));
 }
 
 TEST_F(LoaderTest, CleaningDropsCommentsBlanksAndCarriageReturns) {
-  const PoetData* poet = Load(poet_file("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n", "",
+  const PoetData* poet = Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n", "",
                                         "one\r\n; a comment\n \t \n\n  ;not a comment\r\ntrailing \t\n\f\n"
                                         "&ENDEXCLAMATIONS \t\n"));
   EXPECT_EQ(Exclamations(poet), (Strings{"one", "  ;not a comment", "trailing", "\f"}));
 }
 
 TEST_F(LoaderTest, NulEndsTheText) {
-  std::string text = poet_file("cat(it)/a/\n");
+  std::string text = poet_text("cat(it)/a/\n");
   text.insert(text.find("&QUALITIES"), std::string(1, '\0'));
   EXPECT_EQ(output_of_end([&] { load_poet_bytes(text.data(), static_cast<int64_t>(text.size())); }),
             "Couldnt find &QUALITIES\nCouldnt load poet\n[status 1]");
 }
 
 TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
-  std::string text = poet_file("cat(it)/a/\n");
+  std::string text = poet_text("cat(it)/a/\n");
   std::string returns_only = text;
   for (char& c : returns_only)
     if (c == '\n') c = '\r';
@@ -86,7 +80,7 @@ TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
 
 TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
   const PoetData* poet =
-      Load(poet_file("a black cat (it) /a/b/\n"
+      Load(poet_text("a black cat (it) /a/b/\n"
                      "(she)queen/a/\n"
                      "a cat (black) (it) /b/\n"
                      "both (it) (he) /a/\n"
@@ -115,7 +109,7 @@ TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
 }
 
 TEST_F(LoaderTest, VerbTypeLinesAndTemplateCompletion) {
-  const PoetData* poet = Load(poet_file("cat(it)/a/b/c/\n",
+  const PoetData* poet = Load(poet_text("cat(it)/a/b/c/\n",
                                         "/a/b/\n*sub sees *obj\n*psub cat\n"
                                         "/c/b/\n/a/a/\nwaits\n"
                                         "/a/b/c/\n*obj fears *sub\n/nothing here/\n"));
@@ -141,7 +135,7 @@ TEST_F(LoaderTest, VerbTypeLinesAndTemplateCompletion) {
 }
 
 TEST_F(LoaderTest, LaterQualityGroupReplacesAnEarlierOne) {
-  const PoetData* poet = Load(poet_file("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n",
+  const PoetData* poet = Load(poet_text("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n",
                                         "/a/\nfur(it)/a/\n/b/\nclaw(it)/b/\ntail(it)/b/\n/a/\nwhiskers(they)/b/\n"));
   EXPECT_EQ(TypeNames(poet), (Strings{"/b/", "/a/"}));
   ASSERT_EQ(poet->types[1].quality_count, 1);
@@ -152,7 +146,7 @@ TEST_F(LoaderTest, LaterQualityGroupReplacesAnEarlierOne) {
 }
 
 TEST_F(LoaderTest, QualityEndMarkerAboveStartGivesNoGroups) {
-  std::string text = poet_file("cat(it)/a/\n");
+  std::string text = poet_text("cat(it)/a/\n");
   text.replace(text.find("&QUALITIES\n&ENDQUALITIES\n"), 25, "&ENDQUALITIES\n/b/\n&QUALITIES\n");
   const PoetData* poet = Load(text);
   for (int32_t t = 0; t < poet->type_count; ++t) {
