@@ -81,14 +81,21 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t verb_count, int32_t n
   return low;
 }
 
-// Returns a random fitting verb's template, drawing new nouns while none fits.
+// Returns a random fitting verb's template, drawing new nouns while none fits;
+// the verb lists of the phrases are gathered once for the count and the choice.
 const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) {
-  int32_t count;
-  while ((count = count_fitting_verbs(poet, *subject, *object)) == 0) {
-    pick_noun(poet, subject);
-    pick_noun(poet, object);
+  for (;; pick_noun(poet, subject), pick_noun(poet, object)) {
+    if (!few_pairs(*subject, *object)) {
+      int32_t count = count_fitting_verbs_by_walk(poet, *subject, *object);
+      if (count == 0) continue;
+      int32_t n = random_below(count) + 1;
+      return poet->verbs[nth_fitting_verb_by_walk(poet, *subject, *object, n)].template_text;
+    }
+    FittingLists found = fitting_lists(poet, *subject, *object);
+    if (found.total == 0) continue;
+    int32_t n = random_below(found.total) + 1;
+    return poet->verbs[nth_listed_verb(found, poet->verb_count, n)].template_text;
   }
-  return poet->verbs[nth_fitting_verb(poet, *subject, *object, random_below(count) + 1)].template_text;
 }
 
 char* append(char* out, const char* text) {

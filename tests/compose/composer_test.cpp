@@ -49,11 +49,17 @@ class ComposerTest : public ::testing::Test {
 };
 
 TEST_F(ComposerTest, OneLineEndsWithAFullStop) {
-  Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
-  lines_per_poem = 1;
-  std::string poem = Compose(1);
   // With one noun, one verb and one exclamation, seed 1 draws no exclamation.
-  EXPECT_EQ(poem, "Cat sees cat.\n");
+  // A phrase that begins with its own placeholder is not searched again.
+  struct Case {
+    const char* noun;
+    const char* line;
+  } cases[] = {{"cat(it)/a/\n", "Cat sees cat.\n"}, {"*sub(it)/a/\n", "*sub sees *sub.\n"}};
+  for (const Case& c : cases) {
+    Load(poet_text(c.noun));
+    lines_per_poem = 1;
+    EXPECT_EQ(Compose(1), c.line) << c.noun;
+  }
 }
 
 TEST_F(ComposerTest, ZeroOrNegativeLinesGiveTheEmptyPoem) {
@@ -103,13 +109,6 @@ TEST_F(ComposerTest, SelfGrowingPhraseEndsThePoemBeforeIt) {
   // The only noun's text holds "*sub" after its first character: no line can fit.
   Load(poet_text("x*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   EXPECT_EQ(Compose(1), "");
-}
-
-TEST_F(ComposerTest, PhraseThatBeginsWithItsPlaceholderIsNotSearchedAgain) {
-  Load(poet_text("*sub(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
-  lines_per_poem = 1;
-  std::string poem = Compose(1);
-  EXPECT_EQ(poem, "*sub sees *sub.\n");
 }
 
 TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
