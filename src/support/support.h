@@ -21,8 +21,10 @@ extern TrackedBlock* tracked_blocks;
 /// the program through quit_program("Ran out of memory\n"); never returns null.
 void* tracked_alloc(int64_t size, const char* message);
 
-/// Gives back a block from tracked_alloc in constant time; an address that is
-/// not tracked ends the program with "Tried to free non existant memory block\n".
+/// Gives back a block from tracked_alloc; an address that is not tracked ends
+/// the program with "Tried to free non existant memory block\n". The search
+/// starts beside the last block given back, so blocks given back in the order
+/// they were made take constant time each.
 void tracked_free(void* block);
 
 /// Prints `message` (if any), releases every tracked block newest first and
@@ -37,8 +39,8 @@ void write_text(const char* text);
 
 /// Returns `size` bytes from the heap, or null when they cannot be had.
 void* heap_alloc(size_t size);
-/// Gives a block from heap_alloc back to the heap.
-void heap_free(void* block);
+/// Gives a block of `size` bytes from heap_alloc back to the heap.
+void heap_free(void* block, size_t size);
 /// Appends bytes to the output buffer, writing it out when it fills.
 void write_output(const char* data, size_t length);
 /// Writes out everything buffered for standard output.

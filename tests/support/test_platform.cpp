@@ -3,7 +3,7 @@
 #include "support/test_platform.h"
 
 #include <cstdlib>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "support/support.h"
 
@@ -17,7 +17,7 @@ size_t input_position = 0;
 int64_t requests = 0;
 int64_t failing_request = 0;
 int64_t misuse = 0;
-std::unordered_set<const void*> live_blocks;
+std::unordered_map<const void*, size_t> live_blocks;  // address to size
 
 }  // namespace
 
@@ -42,16 +42,17 @@ int64_t heap_misuse_count() { return misuse; }
 void* heap_alloc(size_t size) {
   if (++requests == failing_request) return nullptr;
   void* block = std::malloc(size);
-  if (block != nullptr) live_blocks.insert(block);
+  if (block != nullptr) live_blocks.emplace(block, size);
   return block;
 }
 
-void heap_free(void* block) {
-  if (block == nullptr) return;
-  if (live_blocks.erase(block) == 0) {
+void heap_free(void* block, size_t size) {
+  auto live = live_blocks.find(block);
+  if (live == live_blocks.end() || live->second != size) {
     ++misuse;
     return;
   }
+  live_blocks.erase(live);
   freed_blocks.push_back(FreedBlock{block, captured_output.size()});
   std::free(block);
 }

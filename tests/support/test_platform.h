@@ -27,8 +27,8 @@ int64_t heap_request_count();
 // Blocks obtained from the heap and not yet given back.
 int64_t heap_blocks_outstanding();
 
-// Addresses given back to the heap that it had not handed out, or handed out
-// and already taken back, since the last reset.
+// Blocks given back to the heap that it had not handed out, had already taken
+// back, or that came with another size than was asked for, since the last reset.
 int64_t heap_misuse_count();
 
 // A block given back to the heap, with the length of the output at that moment.

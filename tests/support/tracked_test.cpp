@@ -87,4 +87,31 @@ TEST_F(TrackedTest, ManyBlocksFreedInAnyOrderKeepTheListWhole) {
   EXPECT_EQ(tracked_blocks, nullptr);
 }
 
+// The loader makes a run of blocks, then replaces each in turn: a new block in
+// front, the old one given back. Every search then starts beside its target.
+TEST_F(TrackedTest, ReplacingBlocksInTheOrderTheyWereMadeKeepsTheListWhole) {
+  std::vector<void*> old_blocks, new_blocks;
+  for (int i = 0; i < 1000; ++i) old_blocks.push_back(tracked_alloc(8 + i % 40, nullptr));
+  for (size_t i = 0; i < old_blocks.size(); i += 1 + i % 3) {
+    new_blocks.push_back(tracked_alloc(48, nullptr));
+    tracked_free(old_blocks[i]);
+    old_blocks[i] = nullptr;
+  }
+  std::vector<void*> expected(new_blocks.rbegin(), new_blocks.rend());
+  for (auto block = old_blocks.rbegin(); block != old_blocks.rend(); ++block)
+    if (*block != nullptr) expected.push_back(*block);
+  std::vector<void*> listed;
+  for (TrackedBlock* node = tracked_blocks; node != nullptr; node = node->next) {
+    listed.push_back(node->block);
+    if (node->next != nullptr) {
+      EXPECT_EQ(node->next->newer, node);
+    }
+  }
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(heap_misuse_count(), 0);
+  EXPECT_EQ(output_of_end([&] { tracked_free(old_blocks[0]); }),
+            "Tried to free non existant memory block\n[status 1]");
+  EXPECT_EQ(tracked_blocks, nullptr);
+}
+
 }  // namespace
