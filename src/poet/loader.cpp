@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "poet/poet.h"
@@ -21,11 +22,17 @@ struct DiscoveryNode {
   char* text;
 };
 
+// The section markers, start and end of each section in the order they are read.
+enum Marker { exclamations_marker, nouns_marker = 2, verbs_marker = 4, qualities_marker = 6, marker_count = 8 };
+const char* const marker_names[marker_count] = {"&EXCLAMATIONS", "&ENDEXCLAMATIONS", "&NOUNS",      "&ENDNOUNS",
+                                                "&VERBS",        "&ENDVERBS",        "&QUALITIES", "&ENDQUALITIES"};
+
 // The cleaned text cut into lines that point into it.
 struct LineTable {
   char** lines;
   int32_t line_count;
-  int32_t* line_numbers;  // each line's number in the file as written, from 1
+  int32_t* line_numbers;            // each line's number in the file as written, from 1
+  int32_t markers[marker_count];    // index of the first line equal to each marker, or line_count
 };
 
 // What discovery learns of one type before the types are numbered.
@@ -59,6 +66,16 @@ char* new_text_buffer(int64_t size) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Counts the bytes equal to `c`, jumping from one to the next.
+int64_t count_byte(const char* text, size_t length, char c) {
+  int64_t count = 0;
+  const char* end = text + length;
+  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)))) != nullptr;
+       ++p)
+    ++count;
+  return count;
+}
+
 // Drops every carriage return up to the first NUL; returns the new length.
 size_t remove_carriage_returns(char* text) {
   size_t length = std::strlen(text);
@@ -71,12 +88,15 @@ size_t remove_carriage_returns(char* text) {
 }
 
 // Drops comment lines and lines of blanks, each with its line feed, and
-// records the original number of every line that stays.
-size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_numbers) {
+// records the original number of every line that stays. Returns the new
+// length; `*line_count` becomes the number of lines left, the empty one after
+// a last line feed included.
+size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_numbers, int64_t* line_count) {
   const char* in = text;
   const char* end = text + length;
   char* out = text;
   int32_t number = 0;
+  int64_t feeds = 0;
   while (in < end) {
     ++number;
     auto feed = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
@@ -85,33 +105,41 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
     bool keep = *in != ';' && std::find_if_not(in, content_end, is_blank) != content_end;
     if (keep) {
       *line_numbers++ = number;
-      std::memmove(out, in, static_cast<size_t>(line_end - in));
+      if (out != in) std::memmove(out, in, static_cast<size_t>(line_end - in));
       out += line_end - in;
+      feeds += feed != nullptr;
     }
     in = line_end;
   }
   // The empty line after a last line feed numbers as the line after it.
   if (out == text || out[-1] == '\n') *line_numbers = number + 1;
   *out = '\0';
+  *line_count = feeds + 1;
   return static_cast<size_t>(out - text);
 }
 
-// Cuts the text at its line feeds and trims each line's trailing blanks.
-LineTable cut_lines(char* text, size_t length, int32_t* line_numbers) {
+// Cuts the text of `line_count` lines at its line feeds and trims each line's
+// trailing blanks.
+LineTable cut_lines(char* text, size_t length, int64_t line_count, int32_t* line_numbers) {
   char* end = text + length;
-  int64_t line_count = 1 + std::count(text, end, '\n');
   auto lines = static_cast<char**>(
       tracked_alloc(line_count * static_cast<int64_t>(sizeof(char*)), "Trouble allocating memory for poet file\n"));
+  LineTable table{lines, static_cast<int32_t>(line_count), line_numbers, {}};
+  std::fill_n(table.markers, marker_count, table.line_count);
   char* line = text;
-  for (int64_t i = 0; i < line_count; ++i) {
+  for (int32_t i = 0; i < table.line_count; ++i) {
     auto feed = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
     char* line_end = feed != nullptr ? feed : end;
     *line_end = '\0';
     for (char* trimmed = line_end; trimmed > line && is_blank(trimmed[-1]);) *--trimmed = '\0';
     lines[i] = line;
+    // Every marker begins with "&": only such lines can be one.
+    if (*line == '&')
+      for (int m = 0; m < marker_count; ++m)
+        if (table.markers[m] == table.line_count && std::strcmp(line, marker_names[m]) == 0) table.markers[m] = i;
     line = line_end + 1;
   }
-  return LineTable{lines, static_cast<int32_t>(line_count), line_numbers};
+  return table;
 }
 
 // Collects the distinct type tokens of every line into poet->types, in reverse
@@ -127,9 +155,9 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
     for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
       size_t length = static_cast<size_t>(second - first) + 1;
       // Keys point into the text buffer, which lives as long as the program.
-      auto [found, is_new] = lookup.try_emplace(std::string_view(first, length), count);
+      auto [found, is_new] = add_type_name(lookup, std::string_view(first, length), count);
       if (!is_new) {
-        TypeSighting& seen = sightings[found->second];
+        TypeSighting& seen = sightings[*found];
         if (seen.last_line != i) ++seen.naming_lines;
         seen.last_line = i;
         continue;
@@ -150,30 +178,32 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
     const TypeSighting& seen = sightings[count - 1 - index];
     types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, 0};
   }
-  for (auto& entry : lookup) entry.second = count - 1 - entry.second;
+  for (TypeLookup::Slot& slot : lookup.slots)
+    if (slot.name != nullptr) slot.index = count - 1 - slot.index;
   poet->type_count = count;
   poet->types = types;
   return lookup;
 }
 
 // Returns the index of the marker line; a missing one fails the load.
-int32_t find_marker(const LineTable& table, const char* marker) {
-  int32_t index = find_line(table.lines, table.line_count, marker);
+int32_t find_marker(const LineTable& table, int marker) {
+  int32_t index = table.markers[marker];
   if (index == table.line_count) {
     write_text("Couldnt find ");
-    write_text(marker);
+    write_text(marker_names[marker]);
     fail_load("\n");
   }
   return index;
 }
 
-Section find_section(const LineTable& table, const char* start_marker, const char* end_marker) {
+// The section whose start marker is `start_marker`; its end marker follows it.
+Section find_section(const LineTable& table, Marker start_marker) {
   int32_t start = find_marker(table, start_marker);
-  return Section{start, find_marker(table, end_marker)};
+  return Section{start, find_marker(table, start_marker + 1)};
 }
 
 void read_exclamations(const LineTable& table, PoetData* poet) {
-  Section section = find_section(table, "&EXCLAMATIONS", "&ENDEXCLAMATIONS");
+  Section section = find_section(table, exclamations_marker);
   int32_t count = section.end - section.start - 1;
   if (count <= 0) fail_load("Dodgy exclamation data\n");
   poet->exclamations = static_cast<char**>(
@@ -189,7 +219,7 @@ void read_exclamations(const LineTable& table, PoetData* poet) {
 }
 
 void read_nouns(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
-  Section section = find_section(table, "&NOUNS", "&ENDNOUNS");
+  Section section = find_section(table, nouns_marker);
   int32_t count = section.end - section.start - 1;
   if (count <= 0) fail_load("No nouns found\n");
   poet->nouns =
@@ -211,7 +241,7 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
   std::string_view view(line);
   size_t first = view.find('/');
   for (size_t second; (second = view.find('/', first + 1)) != std::string_view::npos; first = second) {
-    int32_t type = lookup.at(view.substr(first, second - first + 1));
+    int32_t type = find_type(lookup, view.substr(first, second - first + 1));
     if (first == 0)
       *subject = type;
     else
@@ -222,10 +252,11 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
 // A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets " *obj" after.
 void complete_template(VerbEntry* verb) {
   const char* old_template = verb->template_text;
-  bool lacks_subject = std::strstr(old_template, "*sub") == nullptr;
-  bool lacks_object = std::strstr(old_template, "*obj") == nullptr;
+  std::string_view text(old_template);
+  bool lacks_subject = text.find("*sub") == std::string_view::npos;
+  bool lacks_object = text.find("*obj") == std::string_view::npos;
   if (!lacks_subject && !lacks_object) return;
-  size_t length = std::strlen(old_template);
+  size_t length = text.size();
   int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
   auto done = static_cast<char*>(tracked_alloc(size, "Low memory\n"));
   char* out = done;
@@ -283,7 +314,7 @@ void index_verbs(PoetData* poet) {
 }
 
 void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
-  Section section = find_section(table, "&VERBS", "&ENDVERBS");
+  Section section = find_section(table, verbs_marker);
   int32_t count = 0;
   for (int32_t i = section.start + 1; i < section.end; ++i) count += !has_slash(table.lines[i]);
   if (count == 0) fail_load("There arent any verbs\n");
@@ -316,13 +347,13 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
 }
 
 void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
-  Section section = find_section(table, "&QUALITIES", "&ENDQUALITIES");
+  Section section = find_section(table, qualities_marker);
   for (int32_t i = section.start + 1; i < section.end;) {
     const char* type_line = table.lines[i];
     if (std::strchr(type_line, '(') != nullptr) fail_load("Corrupt quality data\n");
-    auto found = lookup.find(type_line);
-    if (found == lookup.end()) fail_load("Failed to find type\n");
-    TypeEntry* type = &poet->types[found->second];
+    int32_t found = find_type(lookup, type_line);
+    if (found < 0) fail_load("Failed to find type\n");
+    TypeEntry* type = &poet->types[found];
     type->quality_count = 0;
     int32_t count = 0;
     while (i + 1 + count < section.end && std::strchr(table.lines[i + 1 + count], '(') != nullptr) ++count;
@@ -352,11 +383,12 @@ void check_some_verb_fits(const PoetData* poet) {
 PoetData* build_poet(PoetData* poet, char* text) {
   size_t length = remove_carriage_returns(text);
   // Cleaning only drops lines: the file's line count bounds the table's.
-  int64_t file_lines = 1 + std::count(text, text + length, '\n');
+  int64_t file_lines = 1 + count_byte(text, length, '\n');
   auto line_numbers = static_cast<int32_t*>(
       tracked_alloc(file_lines * static_cast<int64_t>(sizeof(int32_t)), "Trouble allocating memory for poet file\n"));
-  length = remove_comments_and_blank_lines(text, length, line_numbers);
-  LineTable table = cut_lines(text, length, line_numbers);
+  int64_t line_count;
+  length = remove_comments_and_blank_lines(text, length, line_numbers, &line_count);
+  LineTable table = cut_lines(text, length, line_count, line_numbers);
   TypeLookup lookup = discover_types(table, poet);
   read_exclamations(table, poet);
   read_nouns(table, lookup, poet);

@@ -23,39 +23,80 @@ const char* const gender_markers[6] = {"(he)", "(she)", "(it)", "(they)", "(i)",
   quit_program("It went wrong\n");
 }
 
+// The gender markers that begin at `p`, one bit each.
+unsigned markers_at(const char* p) {
+  unsigned found = 0;
+  for (unsigned g = 0; g < 6; ++g) {
+    const char* m = gender_markers[g];
+    size_t k = 1;  // p[0] is the "(" that every marker begins with
+    while (m[k] != '\0' && p[k] == m[k]) ++k;
+    found |= static_cast<unsigned>(m[k] == '\0') << g;
+  }
+  return found;
+}
+
+// Sorts the few type indices of a line and drops repeats; returns how many stay.
+int32_t sort_unique(int32_t* indices, int32_t count) {
+  if (count > 16) {
+    std::sort(indices, indices + count);
+  } else {
+    for (int32_t i = 1; i < count; ++i)
+      for (int32_t j = i; j > 0 && indices[j - 1] > indices[j]; --j) std::swap(indices[j - 1], indices[j]);
+  }
+  return static_cast<int32_t>(std::unique(indices, indices + count) - indices);
+}
+
 }  // namespace
 
 void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup) {
-  std::string_view view(line);
-  Gender gender = 0;
-  while (gender < 6 && view.find(gender_markers[gender]) == std::string_view::npos) ++gender;
-  if (gender == 6) {
+  // One walk finds the first "(", every gender marker (each begins with "(")
+  // and the slashes; the first few slashes are kept to spare a second walk.
+  constexpr int kept_slashes = 16;
+  const char* slashes[kept_slashes];
+  int64_t slash_count = 0;
+  const char* first_paren = nullptr;
+  unsigned markers = 0;
+  const char* p = line;
+  for (; *p != '\0'; ++p) {
+    if (*p == '/') {
+      if (slash_count < kept_slashes) slashes[slash_count] = p;
+      ++slash_count;
+    } else if (*p == '(') {
+      if (first_paren == nullptr) first_paren = p;
+      markers |= markers_at(p);
+    }
+  }
+  const char* end = p;
+  if (markers == 0) {
     write_text("Trouble on line:\n");
     write_text(line);
     write_text("\n");
     reject_line("Couldnt find genda of noun\n");
   }
+  Gender gender = __builtin_ctz(markers);
 
-  size_t text_length = view.find('(');
-  if (text_length == std::string_view::npos) reject_line("Couldnt get noun string\n");
+  size_t text_length = static_cast<size_t>(first_paren - line);
   auto text = static_cast<char*>(tracked_alloc(static_cast<int64_t>(text_length) + 1, nullptr));
   std::memcpy(text, line, text_length);
   text[text_length] = '\0';
 
-  int64_t declared = std::count(view.begin(), view.end(), '/') - 1;
+  int64_t declared = slash_count - 1;
   if (declared < 1) reject_line("No types found for verb\b");
   auto indices = static_cast<int32_t*>(tracked_alloc(declared * static_cast<int64_t>(sizeof(int32_t)), nullptr));
 
   // A type's name holds no slash inside, so the types a line carries are the
   // stretches between its neighbouring slashes.
   int32_t stored = 0;
-  size_t first = view.find('/');
-  for (size_t second; (second = view.find('/', first + 1)) != std::string_view::npos; first = second) {
-    auto found = lookup.find(view.substr(first, second - first + 1));
-    if (found != lookup.end()) indices[stored++] = found->second;
+  const char* first = slashes[0];
+  for (int64_t k = 1; k < slash_count; ++k) {
+    const char* second = k < kept_slashes
+                             ? slashes[k]
+                             : static_cast<const char*>(std::memchr(first + 1, '/', static_cast<size_t>(end - first - 1)));
+    int32_t found = find_type(lookup, std::string_view(first, static_cast<size_t>(second - first) + 1));
+    if (found >= 0) indices[stored++] = found;
+    first = second;
   }
-  std::sort(indices, indices + stored);
-  stored = static_cast<int32_t>(std::unique(indices, indices + stored) - indices);
+  stored = sort_unique(indices, stored);
 
   entry->text = text;
   entry->gender = gender;

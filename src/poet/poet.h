@@ -4,7 +4,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // A gender code 0 to 5: he, she, it, they, i, we.
 using Gender = int32_t;
@@ -80,8 +81,25 @@ extern const PronounTable pronoun_table;
 /// Returns the pronoun form of `row` for `gender`.
 inline const char* pronoun(PronounRow row, Gender gender) { return pronoun_table.forms[row * 6 + gender]; }
 
-// A type's name (slashes included) to its index in PoetData::types.
-using TypeLookup = std::unordered_map<std::string_view, int32_t>;
+// A type's name (slashes included) to its index in PoetData::types: an
+// open-addressing table whose names point into the loaded text.
+struct TypeLookup {
+  struct Slot {
+    const char* name;  // null for an empty slot
+    uint32_t length;
+    int32_t index;
+    uint64_t key;  // the name packed or hashed into 64 bits
+  };
+  std::vector<Slot> slots;  // a power of two in number, at most half full
+  size_t count = 0;
+};
+
+/// Returns the index stored for `name`, storing `index` first when the name is
+/// new, and whether it was new. The name's bytes must outlive the lookup.
+std::pair<int32_t*, bool> add_type_name(TypeLookup& lookup, std::string_view name, int32_t index);
+
+/// Returns the index of the type called `name`, or -1 when there is none.
+int32_t find_type(const TypeLookup& lookup, std::string_view name);
 
 /// Returns the vocabulary of the named poet file. Every fault is reported and
 /// ends the program through quit_program; it never returns null.

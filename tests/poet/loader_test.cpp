@@ -86,7 +86,8 @@ TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
                      "both (it) (he) /a/\n"
                      "sheep/a/(they)\n"
                      "repeat (we) /a/b/a/\n"
-                     "me (i)/b/\n"));
+                     "me (i)/b/\n"
+                     "many (it) /a/b/a/b/a/b/a/b/a/b/a/b/a/b/a/b/a/b/c/\n"));
   struct Expected {
     const char* text;
     Gender gender;
@@ -99,9 +100,10 @@ TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
       {"sheep/a/", 3, {"/a/"}},
       {"repeat ", 5, {"/b/", "/a/"}},
       {"me ", 4, {"/b/"}},
+      {"many ", 2, {"/c/", "/b/", "/a/"}},  // /c/ stands after the 16th slash
   };
-  ASSERT_EQ(poet->noun_count, 7);
-  for (int32_t i = 0; i < 7; ++i) {
+  ASSERT_EQ(poet->noun_count, 8);
+  for (int32_t i = 0; i < 8; ++i) {
     EXPECT_EQ(poet->nouns[i].text, std::string(expected[i].text)) << i;
     EXPECT_EQ(poet->nouns[i].gender, expected[i].gender) << i;
     EXPECT_EQ(EntryTypes(poet, poet->nouns[i]), expected[i].types) << i;
