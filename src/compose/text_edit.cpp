@@ -5,14 +5,26 @@
 #include "compose/compose.h"
 #include "driver/driver.h"
 
+namespace {
+
+// strstr for a needle of `length` bytes: jumps from one occurrence of its first
+// byte to the next, since placeholders begin with a byte that lines rarely hold.
+char* find_text(const char* text, const char* needle, size_t length) {
+  for (const char* at = std::strchr(text, needle[0]); at != nullptr; at = std::strchr(at + 1, needle[0]))
+    if (std::strncmp(at + 1, needle + 1, length - 1) == 0) return const_cast<char*>(at);
+  return nullptr;
+}
+
+}  // namespace
+
 bool replace_placeholder(const char* placeholder, const char* replacement, char* text, size_t room) {
   size_t p = std::strlen(placeholder);
   size_t r = std::strlen(replacement);
-  char* match = std::strstr(text, placeholder);
+  char* match = find_text(text, placeholder, p);
   if (match == nullptr) return true;
   // Each replacement is searched again from its second character, so one that
   // holds the placeholder there would grow the text without end.
-  if (r > 1 && std::strstr(replacement + 1, placeholder) != nullptr) return false;
+  if (r > 1 && find_text(replacement + 1, placeholder, p) != nullptr) return false;
   size_t length = std::strlen(text);
   while (match != nullptr) {
     size_t at = static_cast<size_t>(match - text);
@@ -27,7 +39,7 @@ bool replace_placeholder(const char* placeholder, const char* replacement, char*
     std::memcpy(match, replacement, r);
     // The search goes on one past the match, which an empty replacement at
     // the very end leaves beyond the terminator.
-    match = at < length ? std::strstr(match + 1, placeholder) : nullptr;
+    match = at < length ? find_text(match + 1, placeholder, p) : nullptr;
   }
   return true;
 }

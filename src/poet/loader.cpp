@@ -277,6 +277,7 @@ size_t pair_slot(int64_t key, int64_t mask) {
 
 // Returns the slot that holds `key`, or the empty slot where it belongs.
 VerbPair* pair_slot_for(const VerbIndex& index, int64_t key) {
+  if (index.direct) return &index.slots[key];
   size_t slot = pair_slot(key, index.slot_mask);
   while (index.slots[slot].key != key && index.slots[slot].key != -1)
     slot = (slot + 1) & static_cast<size_t>(index.slot_mask);
@@ -285,10 +286,17 @@ VerbPair* pair_slot_for(const VerbIndex& index, int64_t key) {
 
 // Groups the verbs by their pair of types, keeping array order in each group.
 void index_verbs(PoetData* poet) {
-  int64_t pairs = std::min<int64_t>(poet->verb_count, static_cast<int64_t>(poet->type_count) * poet->type_count);
+  int64_t keys = static_cast<int64_t>(poet->type_count) * poet->type_count;
+  int64_t pairs = std::min<int64_t>(poet->verb_count, keys);
   int64_t slots = 4;
   while (slots < 2 * pairs) slots *= 2;
+  // A slot for every key needs no hashing and no probing; it is worth up to
+  // 64 Ki slots (1 MiB) beyond what the hashed table would take.
+  constexpr int64_t direct_slots = int64_t{1} << 16;
   VerbIndex& index = poet->verb_index;
+  index.direct = keys <= std::max(slots, direct_slots);
+  if (index.direct)
+    while (slots < keys) slots *= 2;
   index.slot_mask = slots - 1;
   index.slots = static_cast<VerbPair*>(tracked_alloc(slots * static_cast<int64_t>(sizeof(VerbPair)), nullptr));
   index.verbs = static_cast<int32_t*>(tracked_alloc(poet->verb_count * static_cast<int64_t>(sizeof(int32_t)), nullptr));

@@ -47,10 +47,12 @@ struct VerbPair {
   int32_t count;
 };
 
-// The verbs grouped by their pair of types, each group in array order, and an
-// open-addressing table from a pair's key to its group.
+// The verbs grouped by their pair of types, each group in array order, and a
+// table from a pair's key to its group: open addressing, or, when every key
+// has a slot of its own, the slot numbered by the key.
 struct VerbIndex {
   int64_t slot_mask;  // the slot count, a power of two, less one
+  bool direct;        // slot `key` holds the pair of that key
   VerbPair* slots;
   int32_t* verbs;
 };

@@ -40,12 +40,14 @@ std::string random_vocabulary(std::mt19937* generator, int types, int most_types
 TEST(VerbIndexTest, ChoosesTheVerbTheWalkChooses) {
   std::mt19937 generator(11);
   int64_t compared = 0;
-  // Few types give large groups; many types per entry pass the lookup limit.
-  for (auto [types, most_types] : {std::pair{3, 2}, {20, 3}, {200, 3}, {30, 12}}) {
+  // Few types give large groups; many types per entry pass the lookup limit;
+  // past 256 types the pairs no longer have a slot each and are hashed.
+  for (auto [types, most_types] : {std::pair{3, 2}, {20, 3}, {200, 3}, {30, 12}, {300, 3}}) {
     for (int round = 0; round < 5; ++round) {
       reset_test_platform();
       std::string text = random_vocabulary(&generator, types, most_types);
       const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+      EXPECT_EQ(poet->verb_index.direct, types < 256) << types;
       for (uint32_t seed = 1; seed <= 300; ++seed) {
         random_seed(seed);
         PhraseSlot subject{}, object{};
