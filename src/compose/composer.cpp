@@ -17,6 +17,9 @@ constexpr int64_t longest_possessive = 5;
 // Phrases that form more pairs of types than this are matched by walking the verbs.
 constexpr int32_t most_looked_up_pairs = 64;
 
+// Verb lists up to this length are fetched into the cache as soon as they are found.
+constexpr int32_t prefetched_verbs = 512;
+
 bool carries(const PhraseSlot& slot, int32_t type) {
   return std::find(slot.type_indices, slot.type_indices + slot.type_count, type) != slot.type_indices + slot.type_count;
 }
@@ -44,41 +47,55 @@ FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, cons
     for (int32_t o = 0; o < object.type_count; ++o) {
       const VerbPair* pair = find_verb_pair(poet, subject.type_indices[s], object.type_indices[o]);
       if (pair == nullptr) continue;
-      found.lists[found.list_count] = poet->verb_index.verbs + pair->first;
+      const int32_t* list = poet->verb_index.verbs + pair->first;
+      // The search for the chosen verb visits most of a short list: ask for
+      // all of it now, so that its cache misses overlap.
+      if (pair->count <= prefetched_verbs)
+        for (int32_t i = 0; i < pair->count; i += 16) __builtin_prefetch(list + i);
+      found.lists[found.list_count] = list;
       found.sizes[found.list_count++] = pair->count;
       found.total += pair->count;
     }
   return found;
 }
 
-// The smallest verb index v such that n of the listed verbs are at most v.
-// Each list keeps a window [begin, end) outside which every verb is known to
-// lie below `low` or above `high`, so the searches narrow as the range does.
-int32_t nth_listed_verb(const FittingLists& found, int32_t verb_count, int32_t n) {
+// The n-th smallest of the listed verbs, which are disjoint ascending lists.
+// While n > 1, each round looks `step` = (n - 1) / lists verbs ahead in every
+// list (or to its end) and drops the verbs up to the smallest of those: fewer
+// than n verbs are at most that one, so none of them is the answer.
+int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
-  const int32_t* begin[most_looked_up_pairs];
+  const int32_t* next[most_looked_up_pairs];
   const int32_t* end[most_looked_up_pairs];
+  int32_t lists = 0;
   for (int32_t k = 0; k < found.list_count; ++k) {
-    begin[k] = found.lists[k];
-    end[k] = found.lists[k] + found.sizes[k];
+    next[lists] = found.lists[k];
+    end[lists] = found.lists[k] + found.sizes[k];
+    lists += found.sizes[k] > 0;
   }
-  const int32_t* split[most_looked_up_pairs];
-  int32_t low = 0, high = verb_count - 1;
-  while (low < high) {
-    int32_t middle = low + (high - low) / 2;
-    int64_t at_most = 0;
-    for (int32_t k = 0; k < found.list_count; ++k) {
-      split[k] = std::upper_bound(begin[k], end[k], middle);
-      at_most += split[k] - found.lists[k];
+  for (;;) {
+    int32_t step = std::max(1, (n - 1) / lists);
+    int32_t best = 0;
+    int32_t best_taken = 0;
+    int32_t best_verb = INT32_MAX;
+    for (int32_t k = 0; k < lists; ++k) {
+      int32_t taken = static_cast<int32_t>(std::min<ptrdiff_t>(step, end[k] - next[k]));
+      int32_t verb = next[k][taken - 1];
+      if (verb < best_verb) {
+        best = k;
+        best_taken = taken;
+        best_verb = verb;
+      }
     }
-    bool enough = at_most >= n;
-    for (int32_t k = 0; k < found.list_count; ++k) (enough ? end[k] : begin[k]) = split[k];
-    if (enough)
-      high = middle;
-    else
-      low = middle + 1;
+    if (n == 1) return best_verb;  // step is 1: the smallest first verb
+    next[best] += best_taken;
+    n -= best_taken;
+    if (next[best] == end[best]) {
+      --lists;
+      next[best] = next[lists];
+      end[best] = end[lists];
+    }
   }
-  return low;
 }
 
 // Returns a random fitting verb's template, drawing new nouns while none fits;
@@ -94,7 +111,7 @@ const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* o
     FittingLists found = fitting_lists(poet, *subject, *object);
     if (found.total == 0) continue;
     int32_t n = random_below(found.total) + 1;
-    return poet->verbs[nth_listed_verb(found, poet->verb_count, n)].template_text;
+    return poet->verbs[nth_listed_verb(found, n)].template_text;
   }
 }
 
@@ -172,7 +189,7 @@ int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, con
 
 int32_t nth_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n) {
   if (!few_pairs(subject, object)) return nth_fitting_verb_by_walk(poet, subject, object, n);
-  return nth_listed_verb(fitting_lists(poet, subject, object), poet->verb_count, n);
+  return nth_listed_verb(fitting_lists(poet, subject, object), n);
 }
 
 int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
