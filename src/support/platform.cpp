@@ -41,14 +41,15 @@ void* heap_alloc(size_t size) { return std::malloc(size); }
 void heap_free(void* block, size_t) { std::free(block); }
 #else
 // Small blocks are carved one after another out of large chunks, in classes of
-// 16 bytes: no header per block, and blocks made together lie together. A
-// block given back goes on its class's free list for the next request of that
-// class; chunks return to the system only when the process ends. Blocks of a
+// 8 bytes (the alignment of every record the program keeps): no header per
+// block, and blocks made together lie together. A block given back goes on its
+// class's free list for the next request of that class; chunks return to the
+// system only when the process ends. Blocks of a
 // megabyte and more are mapped on their own, aligned for huge pages, so that
 // a large vocabulary costs few page faults. The rest come from the C heap.
 namespace {
 
-constexpr size_t kGranule = 16;
+constexpr size_t kGranule = 8;
 constexpr size_t kSmallLimit = 256;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kChunkSize = kHugePage;
