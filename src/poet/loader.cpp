@@ -24,15 +24,15 @@ struct DiscoveryNode {
 
 // The section markers, start and end of each section in the order they are read.
 enum Marker { exclamations_marker, nouns_marker = 2, verbs_marker = 4, qualities_marker = 6, marker_count = 8 };
-const char* const marker_names[marker_count] = {"&EXCLAMATIONS", "&ENDEXCLAMATIONS", "&NOUNS",      "&ENDNOUNS",
+const char* const marker_names[marker_count] = {"&EXCLAMATIONS", "&ENDEXCLAMATIONS", "&NOUNS",     "&ENDNOUNS",
                                                 "&VERBS",        "&ENDVERBS",        "&QUALITIES", "&ENDQUALITIES"};
 
 // The cleaned text cut into lines that point into it.
 struct LineTable {
   char** lines;
   int32_t line_count;
-  int32_t* line_numbers;            // each line's number in the file as written, from 1
-  int32_t markers[marker_count];    // index of the first line equal to each marker, or line_count
+  int32_t* line_numbers;          // each line's number in the file as written, from 1
+  int32_t markers[marker_count];  // index of the first line equal to each marker, or line_count
 };
 
 // What discovery learns of one type before the types are numbered.

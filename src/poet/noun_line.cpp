@@ -89,9 +89,9 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   int32_t stored = 0;
   const char* first = slashes[0];
   for (int64_t k = 1; k < slash_count; ++k) {
-    const char* second = k < kept_slashes
-                             ? slashes[k]
-                             : static_cast<const char*>(std::memchr(first + 1, '/', static_cast<size_t>(end - first - 1)));
+    const char* second =
+        k < kept_slashes ? slashes[k]
+                         : static_cast<const char*>(std::memchr(first + 1, '/', static_cast<size_t>(end - first - 1)));
     int32_t found = find_type(lookup, std::string_view(first, static_cast<size_t>(second - first) + 1));
     if (found >= 0) indices[stored++] = found;
     first = second;

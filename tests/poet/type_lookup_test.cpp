@@ -42,7 +42,8 @@ TEST(TypeLookupTest, EveryNameFindsItsOwnIndexAndOnlyThat) {
     EXPECT_FALSE(is_new) << names[i];
     EXPECT_EQ(*index, static_cast<int32_t>(i));
   }
-  for (const char* absent : {"", "b", "$", "abd", "a$c", "abcdefgh$", "abcdefghijklmnopqrstuvw$", "abcdefghijklmnopqrstuvwxy"})
+  for (const char* absent :
+       {"", "b", "$", "abd", "a$c", "abcdefgh$", "abcdefghijklmnopqrstuvw$", "abcdefghijklmnopqrstuvwxy"})
     EXPECT_EQ(find_type(lookup, absent), -1) << absent;
 }
 

@@ -27,8 +27,8 @@ void expect_whole(const std::vector<Block>& blocks) {
 TEST(ShippedHeapTest, BlocksOfEverySizeAreDistinctAlignedAndWhole) {
   std::vector<Block> blocks;
   for (int round = 0; round < 40; ++round)
-    for (size_t size : {size_t{1}, size_t{8}, size_t{15}, size_t{16}, size_t{17}, size_t{32}, size_t{100},
-                        size_t{255}, size_t{256}, size_t{257}, size_t{4000}, size_t{70000}})
+    for (size_t size : {size_t{1}, size_t{8}, size_t{15}, size_t{16}, size_t{17}, size_t{32}, size_t{100}, size_t{255},
+                        size_t{256}, size_t{257}, size_t{4000}, size_t{70000}})
       blocks.push_back(Block{static_cast<unsigned char*>(heap_alloc(size)), size});
   for (size_t size : {size_t{1} << 20, (size_t{3} << 20) + 5})
     blocks.push_back(Block{static_cast<unsigned char*>(heap_alloc(size)), size});

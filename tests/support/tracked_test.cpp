@@ -109,8 +109,7 @@ TEST_F(TrackedTest, ReplacingBlocksInTheOrderTheyWereMadeKeepsTheListWhole) {
   }
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(heap_misuse_count(), 0);
-  EXPECT_EQ(output_of_end([&] { tracked_free(old_blocks[0]); }),
-            "Tried to free non existant memory block\n[status 1]");
+  EXPECT_EQ(output_of_end([&] { tracked_free(old_blocks[0]); }), "Tried to free non existant memory block\n[status 1]");
   EXPECT_EQ(tracked_blocks, nullptr);
 }
 
