@@ -66,13 +66,17 @@ char* new_text_buffer(int64_t size) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Counts the bytes equal to `c`, jumping from one to the next.
+// Counts the bytes equal to `c`. The inner loop sums into one byte over at
+// most 255 bytes, which the compiler turns into vector compares and adds.
 int64_t count_byte(const char* text, size_t length, char c) {
   int64_t count = 0;
-  const char* end = text + length;
-  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, c, static_cast<size_t>(end - p)))) != nullptr;
-       ++p)
-    ++count;
+  for (size_t at = 0; at < length;) {
+    size_t block = std::min<size_t>(length - at, 255);
+    unsigned char sum = 0;
+    for (size_t i = 0; i < block; ++i) sum = static_cast<unsigned char>(sum + (text[at + i] == c));
+    count += sum;
+    at += block;
+  }
   return count;
 }
 
@@ -97,6 +101,13 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
   char* out = text;
   int32_t number = 0;
   int64_t feeds = 0;
+  // Lines that stay are moved down a run at a time, when a dropped line or
+  // the end of the text ends the run.
+  const char* run = in;
+  auto move_run = [&] {
+    if (out != run) std::memmove(out, run, static_cast<size_t>(in - run));
+    out += in - run;
+  };
   while (in < end) {
     ++number;
     auto feed = static_cast<const char*>(std::memchr(in, '\n', static_cast<size_t>(end - in)));
@@ -105,12 +116,14 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
     bool keep = *in != ';' && std::find_if_not(in, content_end, is_blank) != content_end;
     if (keep) {
       *line_numbers++ = number;
-      if (out != in) std::memmove(out, in, static_cast<size_t>(line_end - in));
-      out += line_end - in;
       feeds += feed != nullptr;
+    } else {
+      move_run();
+      run = line_end;
     }
     in = line_end;
   }
+  move_run();
   // The empty line after a last line feed numbers as the line after it.
   if (out == text || out[-1] == '\n') *line_numbers = number + 1;
   *out = '\0';
