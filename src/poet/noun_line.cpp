@@ -56,7 +56,8 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   int64_t slash_count = 0;
   const char* first_paren = nullptr;
   unsigned markers = 0;
-  const char* p = line;
+  // The phrase before the first "(" seldom holds a slash: skip to either at once.
+  const char* p = line + std::strcspn(line, "/(");
   for (; *p != '\0'; ++p) {
     if (*p == '/') {
       if (slash_count < kept_slashes) slashes[slash_count] = p;
