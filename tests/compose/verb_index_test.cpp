@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -13,8 +14,9 @@
 namespace {
 
 // A random vocabulary: `types` types, nouns and qualities of one to
-// `most_types` types, verbs in groups of random pairs.
-std::string random_vocabulary(std::mt19937* generator, int types, int most_types) {
+// `most_types` types, `groups` groups of one to `most_verbs` verbs, each group
+// of a random pair.
+std::string random_vocabulary(std::mt19937* generator, int types, int most_types, int groups, int most_verbs) {
   auto below = [generator](int n) { return static_cast<int>((*generator)() % static_cast<unsigned>(n)); };
   auto type_list = [&] {
     std::string list = "/t" + std::to_string(below(types));
@@ -25,9 +27,9 @@ std::string random_vocabulary(std::mt19937* generator, int types, int most_types
   for (int t = 0; t < types; ++t) text += "every" + std::to_string(t) + "(it)/t" + std::to_string(t) + "/\n";
   for (int i = 0; i < 60; ++i) text += "noun" + std::to_string(i) + "(he)" + type_list() + "\n";
   text += "&ENDNOUNS\n&VERBS\n";
-  for (int group = 0; group < 40; ++group) {
+  for (int group = 0; group < groups; ++group) {
     text += "/t" + std::to_string(below(types)) + "/t" + std::to_string(below(types)) + "/\n";
-    for (int v = below(4); v >= 0; --v) text += "*sub saw *obj " + std::to_string(group) + "\n";
+    for (int v = below(most_verbs); v >= 0; --v) text += "*sub saw *obj " + std::to_string(group) + "\n";
   }
   text += "&ENDVERBS\n&QUALITIES\n";
   for (int t = 0; t < types; t += 2) {
@@ -40,12 +42,23 @@ std::string random_vocabulary(std::mt19937* generator, int types, int most_types
 TEST(VerbIndexTest, ChoosesTheVerbTheWalkChooses) {
   std::mt19937 generator(11);
   int64_t compared = 0;
+  struct Shape {
+    int types, most_types, groups, most_verbs;
+  };
   // Few types give large groups; many types per entry pass the lookup limit;
-  // past 256 types the pairs no longer have a slot each and are hashed.
-  for (auto [types, most_types] : {std::pair{3, 2}, {20, 3}, {200, 3}, {30, 12}, {300, 3}}) {
+  // past 256 types the pairs no longer have a slot each and are hashed; the
+  // last two shapes give lists of hundreds of verbs.
+  for (Shape shape : {Shape{3, 2, 40, 4},
+                      {20, 3, 40, 4},
+                      {200, 3, 40, 4},
+                      {30, 12, 40, 4},
+                      {300, 3, 40, 4},
+                      {3, 2, 300, 20},
+                      {4, 2, 200, 12}}) {
+    int types = shape.types;
     for (int round = 0; round < 5; ++round) {
       reset_test_platform();
-      std::string text = random_vocabulary(&generator, types, most_types);
+      std::string text = random_vocabulary(&generator, types, shape.most_types, shape.groups, shape.most_verbs);
       const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
       EXPECT_EQ(poet->verb_index.direct, types < 256) << types;
       for (uint32_t seed = 1; seed <= 300; ++seed) {
@@ -57,7 +70,9 @@ TEST(VerbIndexTest, ChoosesTheVerbTheWalkChooses) {
         if (seed % 3 == 0) pick_quality(poet, &object);
         int32_t count = count_fitting_verbs(poet, subject, object);
         ASSERT_EQ(count, count_fitting_verbs_by_walk(poet, subject, object)) << types << " " << seed;
-        for (int32_t n = 1; n <= count; ++n) {
+        // Every choice of a small count; about 60 of a large one, the last included.
+        int32_t stride = std::max(1, count / 60);
+        for (int32_t n = 1; n <= count; n = n < count && n + stride > count ? count : n + stride) {
           ASSERT_EQ(nth_fitting_verb(poet, subject, object, n), nth_fitting_verb_by_walk(poet, subject, object, n))
               << types << " " << seed << " " << n;
           ++compared;
