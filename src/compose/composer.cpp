@@ -98,6 +98,27 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
+// The entry that the change step after this line will give a phrase, found
+// from the generator's coming draws without taking them; null for none. The
+// composer asks the cache for it early, so that its misses overlap the line.
+const NounEntry* coming_entry(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
+                              bool exclamation_pending) {
+  uint32_t state = random_state;
+  auto peek = [&state](int32_t n) {
+    state = random_successor(state);
+    return static_cast<int32_t>(state) % n;
+  };
+  if (exclamation_pending && peek(100) <= 32) state = random_successor(state);
+  int32_t change = peek(100);
+  if (change < 30) return &poet->nouns[peek(poet->noun_count)];
+  if (change >= 60) return nullptr;
+  const NounEntry* noun = (change < 45 ? object : subject).noun;
+  if (noun->type_count == 0) return nullptr;
+  const TypeEntry& type = poet->types[noun->type_indices[peek(noun->type_count)]];
+  if (type.quality_count == 0) return nullptr;
+  return &type.qualities[peek(type.quality_count)];
+}
+
 // Returns a random fitting verb's template, drawing new nouns while none fits;
 // the verb lists of the phrases are gathered once for the count and the choice.
 const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) {
@@ -106,11 +127,13 @@ const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* o
       int32_t count = count_fitting_verbs_by_walk(poet, *subject, *object);
       if (count == 0) continue;
       int32_t n = random_below(count) + 1;
+      __builtin_prefetch(coming_entry(poet, *subject, *object, true));
       return poet->verbs[nth_fitting_verb_by_walk(poet, *subject, *object, n)].template_text;
     }
     FittingLists found = fitting_lists(poet, *subject, *object);
     if (found.total == 0) continue;
     int32_t n = random_below(found.total) + 1;
+    __builtin_prefetch(coming_entry(poet, *subject, *object, true));
     return poet->verbs[nth_listed_verb(found, n)].template_text;
   }
 }
@@ -250,6 +273,10 @@ void compose_poem(char* poem_buffer, const PoetData* poet) {
     if (random_below(100) <= 32) exclamation = poet->exclamations[random_below(poet->exclamation_count)];
     write_phrase(&object, previous_object, pronoun_object);
     write_phrase(&subject, previous_subject, pronoun_subject);
+    if (const NounEntry* coming = coming_entry(poet, subject, object, false)) {
+      __builtin_prefetch(coming->text);
+      __builtin_prefetch(coming->type_indices);
+    }
     if (!write_line(w, static_cast<size_t>(end - w), exclamation, template_text, subject, object)) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;

@@ -44,14 +44,18 @@ const char help_text[] =
 
 void random_seed(uint32_t word) { random_state = word; }
 
-int32_t random_next() {
+uint32_t random_successor(uint32_t state) {
   // Schrage's method keeps 48271 * x mod (2^31 - 1) within 32 bits.
-  int32_t x = static_cast<int32_t>(random_state & 0x7FFFFFFFu);
+  int32_t x = static_cast<int32_t>(state & 0x7FFFFFFFu);
   if (x == 0) x = 1;
   int32_t t = 48271 * (x % 44488) - 3399 * (x / 44488);
   if (t < 0) t += 0x7FFFFFFF;
-  random_state = static_cast<uint32_t>(t);
-  return t;
+  return static_cast<uint32_t>(t);
+}
+
+int32_t random_next() {
+  random_state = random_successor(random_state);
+  return static_cast<int32_t>(random_state);
 }
 
 int32_t parse_decimal(const char* text) {

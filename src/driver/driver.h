@@ -34,6 +34,9 @@ void random_seed(uint32_t word);
 /// bit 31 of the state cleared and a zero state taken as 1.
 int32_t random_next();
 
+/// Returns the state (and draw) that follows `state`, without drawing.
+uint32_t random_successor(uint32_t state);
+
 /// Returns the value of the decimal digits at the start of `text`, wrapping
 /// modulo 2^32 and read as signed; 0 when the text does not begin with a digit.
 int32_t parse_decimal(const char* text);

@@ -26,6 +26,15 @@ TEST(RandomTest, MatchesTheDirectProductOverManyDraws) {
   }
 }
 
+TEST(RandomTest, SuccessorForetellsTheNextDrawWithoutTakingIt) {
+  for (uint32_t seed : {0u, 1u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0xFFFFFFFFu, 123456789u}) {
+    random_seed(seed);
+    uint32_t foretold = random_successor(seed);
+    EXPECT_EQ(random_state, seed);
+    EXPECT_EQ(static_cast<uint32_t>(random_next()), foretold) << seed;
+  }
+}
+
 TEST(ParseDecimalTest, ReadsLeadingDigitsWithWrap) {
   struct Case {
     const char* text;
