@@ -17,6 +17,14 @@ constexpr int64_t longest_possessive = 5;
 // Phrases that form more pairs of types than this are matched by walking the verbs.
 constexpr int32_t most_looked_up_pairs = 64;
 
+// More fitting verbs than this, over two lists or more, are first sought by
+// interpolation.
+constexpr int32_t interpolated_verbs = 64;
+
+// Vocabularies with fewer nouns stay in the cache, where foretelling the
+// change step costs more than it saves.
+constexpr int32_t foretold_nouns = 8192;
+
 // Verb lists up to this length are fetched into the cache as soon as they are found.
 constexpr int32_t prefetched_verbs = 512;
 
@@ -63,7 +71,7 @@ FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, cons
 // While n > 1, each round looks `step` = (n - 1) / lists verbs ahead in every
 // list (or to its end) and drops the verbs up to the smallest of those: fewer
 // than n verbs are at most that one, so none of them is the answer.
-int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
+int32_t dropped_nth_verb(const FittingLists& found, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
   const int32_t* next[most_looked_up_pairs];
   const int32_t* end[most_looked_up_pairs];
@@ -98,17 +106,101 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
+// The number of verbs at most `value` in the ascending list of `size` verbs,
+// searched outwards from position `hint`: galloping, then halving.
+int32_t count_at_most(const int32_t* list, int32_t size, int32_t value, int32_t hint) {
+  hint = std::clamp(hint, 0, size);
+  if (hint < size && list[hint] <= value) {
+    int32_t low = hint + 1;  // list[low - 1] <= value
+    int32_t bound = 1;
+    while (low + bound - 1 < size && list[low + bound - 1] <= value) {
+      low += bound;
+      bound *= 2;
+    }
+    return static_cast<int32_t>(std::upper_bound(list + low, list + std::min(low + bound - 1, size), value) - list);
+  }
+  int32_t high = hint;  // high == size, or list[high] > value
+  int32_t bound = 1;
+  while (high - bound >= 0 && list[high - bound] > value) {
+    high -= bound;
+    bound *= 2;
+  }
+  int32_t low = std::max(0, high - bound + 1);
+  return static_cast<int32_t>(std::upper_bound(list + low, list + high, value) - list);
+}
+
+// The n-th smallest of the listed verbs, found by guessing its value as if the
+// verbs were spread evenly between the smallest and the largest, counting the
+// verbs up to the guess in every list, guessing once more from that count, and
+// stepping verb by verb from the last guess to the answer. Returns -1 when the
+// answer lies more than `farthest_step` verbs from the guess.
+int32_t interpolated_nth_verb(const FittingLists& found, int32_t n) {
+  constexpr int32_t farthest_step = 64;
+  const int32_t lists = found.list_count;
+  int64_t low = INT32_MAX;
+  int64_t high = 0;
+  for (int32_t k = 0; k < lists; ++k) {
+    low = std::min<int64_t>(low, found.lists[k][0]);
+    high = std::max<int64_t>(high, found.lists[k][found.sizes[k] - 1]);
+  }
+  int64_t span = high - low + 1;
+  int64_t value = low + span * (2 * int64_t{n} - 1) / (2 * int64_t{found.total});
+  int32_t counted[most_looked_up_pairs];
+  for (int32_t k = 0; k < lists; ++k) {
+    int64_t first = found.lists[k][0];
+    int64_t last = found.lists[k][found.sizes[k] - 1];
+    counted[k] = static_cast<int32_t>((value - first) * found.sizes[k] / (last - first + 1));
+  }
+  int32_t rank = 0;
+  for (int32_t round = 0;; ++round) {
+    rank = 0;
+    for (int32_t k = 0; k < lists; ++k) {
+      counted[k] = count_at_most(found.lists[k], found.sizes[k], static_cast<int32_t>(value), counted[k]);
+      rank += counted[k];
+    }
+    if (round == 1 || std::abs(rank - n) <= 8) break;
+    value = std::clamp(value + (n - rank) * span / found.total, low, high);
+  }
+  if (std::abs(rank - n) > farthest_step) return -1;
+  // Step forward to the n-th verb, or back until the rank-th is the n-th.
+  for (; rank < n; ++rank) {
+    int32_t best = -1;
+    for (int32_t k = 0; k < lists; ++k)
+      if (counted[k] < found.sizes[k] && (best < 0 || found.lists[k][counted[k]] < found.lists[best][counted[best]]))
+        best = k;
+    ++counted[best];
+  }
+  for (;;) {
+    int32_t best = -1;
+    for (int32_t k = 0; k < lists; ++k)
+      if (counted[k] > 0 && (best < 0 || found.lists[k][counted[k] - 1] > found.lists[best][counted[best] - 1]))
+        best = k;
+    if (rank == n) return found.lists[best][counted[best] - 1];
+    --counted[best];
+    --rank;
+  }
+}
+
+// The n-th smallest of the listed verbs.
+int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
+  if (found.total > interpolated_verbs && found.list_count > 1) {
+    int32_t v = interpolated_nth_verb(found, n);
+    if (v >= 0) return v;
+  }
+  return dropped_nth_verb(found, n);
+}
+
 // The entry that the change step after this line will give a phrase, found
 // from the generator's coming draws without taking them; null for none. The
 // composer asks the cache for it early, so that its misses overlap the line.
-const NounEntry* coming_entry(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
-                              bool exclamation_pending) {
+const NounEntry* coming_entry(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  if (poet->noun_count < foretold_nouns) return nullptr;
   uint32_t state = random_state;
   auto peek = [&state](int32_t n) {
     state = random_successor(state);
     return static_cast<int32_t>(state) % n;
   };
-  if (exclamation_pending && peek(100) <= 32) state = random_successor(state);
+  if (peek(100) <= 32) state = random_successor(state);  // the exclamation's draws
   int32_t change = peek(100);
   if (change < 30) return &poet->nouns[peek(poet->noun_count)];
   if (change >= 60) return nullptr;
@@ -119,22 +211,31 @@ const NounEntry* coming_entry(const PoetData* poet, const PhraseSlot& subject, c
   return &type.qualities[peek(type.quality_count)];
 }
 
-// Returns a random fitting verb's template, drawing new nouns while none fits;
-// the verb lists of the phrases are gathered once for the count and the choice.
-const char* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object) {
+// Returns a random fitting verb, drawing new nouns while none fits; the verb
+// lists of the phrases are gathered once for the count and the choice. The
+// verb is only asked of the cache: its template is read a little later.
+// `coming` receives the entry that the change step after the line will pick.
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object,
+                             const NounEntry** coming) {
   for (;; pick_noun(poet, subject), pick_noun(poet, object)) {
+    int32_t v;
     if (!few_pairs(*subject, *object)) {
       int32_t count = count_fitting_verbs_by_walk(poet, *subject, *object);
       if (count == 0) continue;
       int32_t n = random_below(count) + 1;
-      __builtin_prefetch(coming_entry(poet, *subject, *object, true));
-      return poet->verbs[nth_fitting_verb_by_walk(poet, *subject, *object, n)].template_text;
+      *coming = coming_entry(poet, *subject, *object);
+      __builtin_prefetch(*coming);
+      v = nth_fitting_verb_by_walk(poet, *subject, *object, n);
+    } else {
+      FittingLists found = fitting_lists(poet, *subject, *object);
+      if (found.total == 0) continue;
+      int32_t n = random_below(found.total) + 1;
+      *coming = coming_entry(poet, *subject, *object);
+      __builtin_prefetch(*coming);
+      v = nth_listed_verb(found, n);
     }
-    FittingLists found = fitting_lists(poet, *subject, *object);
-    if (found.total == 0) continue;
-    int32_t n = random_below(found.total) + 1;
-    __builtin_prefetch(coming_entry(poet, *subject, *object, true));
-    return poet->verbs[nth_listed_verb(found, n)].template_text;
+    __builtin_prefetch(&poet->verbs[v]);
+    return &poet->verbs[v];
   }
 }
 
@@ -267,24 +368,33 @@ void compose_poem(char* poem_buffer, const PoetData* poet) {
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
   *w = '\0';
+  // The draws of the next line's change step and verb come before this line
+  // is written, so that their cache misses overlap the writing; when the line
+  // does not fit, the generator is set back to before them.
+  const NounEntry* coming = nullptr;
+  const VerbEntry* verb = lines_per_poem > 0 ? choose_verb(poet, &subject, &object, &coming) : nullptr;
   for (int32_t line = 0; line < lines_per_poem; ++line) {
-    const char* template_text = choose_verb(poet, &subject, &object);
     const char* exclamation = nullptr;
     if (random_below(100) <= 32) exclamation = poet->exclamations[random_below(poet->exclamation_count)];
     write_phrase(&object, previous_object, pronoun_object);
     write_phrase(&subject, previous_subject, pronoun_subject);
-    if (const NounEntry* coming = coming_entry(poet, subject, object, false)) {
+    if (coming != nullptr) {
       __builtin_prefetch(coming->text);
       __builtin_prefetch(coming->type_indices);
     }
-    if (!write_line(w, static_cast<size_t>(end - w), exclamation, template_text, subject, object)) {
+    previous_subject = subject;
+    previous_object = object;
+    const char* template_text = verb->template_text;
+    __builtin_prefetch(template_text);
+    uint32_t state_before_change = random_state;
+    change_cast(poet, &subject, &object);
+    if (line + 1 < lines_per_poem) verb = choose_verb(poet, &subject, &object, &coming);
+    if (!write_line(w, static_cast<size_t>(end - w), exclamation, template_text, previous_subject, previous_object)) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
+      random_state = state_before_change;
       break;
     }
     w += std::strlen(w);
-    previous_subject = subject;
-    previous_object = object;
-    change_cast(poet, &subject, &object);
   }
   if (w != poem_buffer) w[-2] = '.';
 }

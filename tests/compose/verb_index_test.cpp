@@ -47,14 +47,18 @@ TEST(VerbIndexTest, ChoosesTheVerbTheWalkChooses) {
   };
   // Few types give large groups; many types per entry pass the lookup limit;
   // past 256 types the pairs no longer have a slot each and are hashed; the
-  // last two shapes give lists of hundreds of verbs.
+  // last four shapes give lists of hundreds of verbs: in short runs, spread
+  // one by one (where an even spread is a good guess), and in long runs
+  // (where it is not).
   for (Shape shape : {Shape{3, 2, 40, 4},
                       {20, 3, 40, 4},
                       {200, 3, 40, 4},
                       {30, 12, 40, 4},
                       {300, 3, 40, 4},
                       {3, 2, 300, 20},
-                      {4, 2, 200, 12}}) {
+                      {4, 2, 200, 12},
+                      {3, 2, 2000, 1},
+                      {3, 2, 12, 400}}) {
     int types = shape.types;
     for (int round = 0; round < 5; ++round) {
       reset_test_platform();
