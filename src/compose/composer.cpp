@@ -26,7 +26,7 @@ constexpr int32_t interpolated_verbs = 64;
 constexpr int32_t foretold_nouns = 8192;
 
 // Verb lists up to this length are fetched into the cache as soon as they are found.
-constexpr int32_t prefetched_verbs = 512;
+constexpr int32_t prefetched_verbs = 64;
 
 bool carries(const PhraseSlot& slot, int32_t type) {
   return std::find(slot.type_indices, slot.type_indices + slot.type_count, type) != slot.type_indices + slot.type_count;
@@ -47,10 +47,12 @@ struct FittingLists {
   int32_t total = 0;
   const int32_t* lists[most_looked_up_pairs];
   int32_t sizes[most_looked_up_pairs];
+  int32_t verb_count = 0;  // every listed verb is below it
 };
 
 FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
   FittingLists found;
+  found.verb_count = poet->verb_count;
   for (int32_t s = 0; s < subject.type_count; ++s)
     for (int32_t o = 0; o < object.type_count; ++o) {
       const VerbPair* pair = find_verb_pair(poet, subject.type_indices[s], object.type_indices[o]);
@@ -130,26 +132,19 @@ int32_t count_at_most(const int32_t* list, int32_t size, int32_t value, int32_t 
 }
 
 // The n-th smallest of the listed verbs, found by guessing its value as if the
-// verbs were spread evenly between the smallest and the largest, counting the
-// verbs up to the guess in every list, guessing once more from that count, and
-// stepping verb by verb from the last guess to the answer. Returns -1 when the
-// answer lies more than `farthest_step` verbs from the guess.
+// verbs were spread evenly over all verb indices, counting the verbs up to the
+// guess in every list, guessing once more from that count, and stepping verb
+// by verb from the last guess to the answer. Returns -1 when the answer lies
+// more than `farthest_step` verbs from the guess.
 int32_t interpolated_nth_verb(const FittingLists& found, int32_t n) {
   constexpr int32_t farthest_step = 64;
   const int32_t lists = found.list_count;
-  int64_t low = INT32_MAX;
-  int64_t high = 0;
-  for (int32_t k = 0; k < lists; ++k) {
-    low = std::min<int64_t>(low, found.lists[k][0]);
-    high = std::max<int64_t>(high, found.lists[k][found.sizes[k] - 1]);
-  }
-  int64_t span = high - low + 1;
-  int64_t value = low + span * (2 * int64_t{n} - 1) / (2 * int64_t{found.total});
+  const int64_t span = found.verb_count;
+  int64_t value = span * (2 * int64_t{n} - 1) / (2 * int64_t{found.total});
   int32_t counted[most_looked_up_pairs];
   for (int32_t k = 0; k < lists; ++k) {
-    int64_t first = found.lists[k][0];
-    int64_t last = found.lists[k][found.sizes[k] - 1];
-    counted[k] = static_cast<int32_t>((value - first) * found.sizes[k] / (last - first + 1));
+    counted[k] = static_cast<int32_t>(value * found.sizes[k] / span);
+    __builtin_prefetch(found.lists[k] + counted[k]);
   }
   int32_t rank = 0;
   for (int32_t round = 0;; ++round) {
@@ -159,7 +154,7 @@ int32_t interpolated_nth_verb(const FittingLists& found, int32_t n) {
       rank += counted[k];
     }
     if (round == 1 || std::abs(rank - n) <= 8) break;
-    value = std::clamp(value + (n - rank) * span / found.total, low, high);
+    value = std::clamp<int64_t>(value + (n - rank) * span / found.total, 0, span - 1);
   }
   if (std::abs(rank - n) > farthest_step) return -1;
   // Step forward to the n-th verb, or back until the rank-th is the n-th.
