@@ -213,22 +213,15 @@ const NounEntry* coming_entry(const PoetData* poet, const PhraseSlot& subject, c
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object,
                              const NounEntry** coming) {
   for (;; pick_noun(poet, subject), pick_noun(poet, object)) {
-    int32_t v;
-    if (!few_pairs(*subject, *object)) {
-      int32_t count = count_fitting_verbs_by_walk(poet, *subject, *object);
-      if (count == 0) continue;
-      int32_t n = random_below(count) + 1;
-      *coming = coming_entry(poet, *subject, *object);
-      __builtin_prefetch(*coming);
-      v = nth_fitting_verb_by_walk(poet, *subject, *object, n);
-    } else {
-      FittingLists found = fitting_lists(poet, *subject, *object);
-      if (found.total == 0) continue;
-      int32_t n = random_below(found.total) + 1;
-      *coming = coming_entry(poet, *subject, *object);
-      __builtin_prefetch(*coming);
-      v = nth_listed_verb(found, n);
-    }
+    bool walk = !few_pairs(*subject, *object);
+    FittingLists found;
+    int32_t count = walk ? count_fitting_verbs_by_walk(poet, *subject, *object)
+                         : (found = fitting_lists(poet, *subject, *object)).total;
+    if (count == 0) continue;
+    int32_t n = random_below(count) + 1;
+    *coming = coming_entry(poet, *subject, *object);
+    __builtin_prefetch(*coming);
+    int32_t v = walk ? nth_fitting_verb_by_walk(poet, *subject, *object, n) : nth_listed_verb(found, n);
     __builtin_prefetch(&poet->verbs[v]);
     return &poet->verbs[v];
   }
