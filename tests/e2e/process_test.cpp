@@ -88,10 +88,12 @@ TEST(PipeTest, PipeAsPoetFileCannotBeSized) {
   int poet[2];
   ASSERT_EQ(pipe(poet), 0);
   ASSERT_EQ(fcntl(poet[1], F_SETFD, FD_CLOEXEC), 0);
-  Child child = start({"/dev/fd/" + std::to_string(poet[0])});
-  close(poet[0]);
+  // Written before the child starts: it may refuse the pipe and end before a
+  // later write, which would then end this test by SIGPIPE.
   ASSERT_EQ(write(poet[1], "&EXCLAMATIONS\n", 14), 14);
   close(poet[1]);
+  Child child = start({"/dev/fd/" + std::to_string(poet[0])});
+  close(poet[0]);
   EXPECT_EQ(read_until(child.from_child, "[end]"), "Trouble reading poet file\nCouldnt load poet\n");
   EXPECT_EQ(finish(child), 1);
 }
