@@ -6,23 +6,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 #include "poet/poet.h"
-#include "support/support.h"
+#include "support/random.h"
+#include "support/tracked.h"
 
 namespace {
 
+constexpr int32_t lines_per_poem = 6;
+
 char* poem_buffer;
 
-void compose(benchmark::State& state, const PoetData* poet) {
-  random_seed(1);
+void compose(benchmark::State& state, const PoetData* poet, PhraseBuffers phrases) {
+  Random random;
+  random_seed(&random, 1);
   for (auto _ : state) {
-    compose_poem(poem_buffer, poet);
+    compose_poem(poem_buffer, poet, phrases, &random, lines_per_poem, 60);
     benchmark::DoNotOptimize(poem_buffer[0]);
   }
   state.counters["lines_per_s"] =
@@ -34,16 +36,11 @@ void compose(benchmark::State& state, const PoetData* poet) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<const PoetData*> poets;
-  int64_t longest = phrase_buffer_minimum - 1;
-  for (int i = 1; i < argc; ++i) {
-    poets.push_back(load_poet(argv[i]));
-    longest = std::max(longest, longest_phrase(poets.back()));
-  }
-  subject_buffer = static_cast<char*>(tracked_alloc(longest + 1, nullptr));
-  object_buffer = static_cast<char*>(tracked_alloc(longest + 1, nullptr));
+  for (int i = 1; i < argc; ++i) poets.push_back(load_poet(argv[i]));
   poem_buffer = static_cast<char*>(tracked_alloc(poem_buffer_size, nullptr));
   for (size_t i = 0; i < poets.size(); ++i)
-    benchmark::RegisterBenchmark(("compose/" + std::string(argv[i + 1])).c_str(), compose, poets[i]);
+    benchmark::RegisterBenchmark(("compose/" + std::string(argv[i + 1])).c_str(), compose, poets[i],
+                                 new_phrase_buffers(poets[i]));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   quit_program(nullptr);

@@ -8,8 +8,8 @@
 
 #include "poet/poet.h"
 #include "support/poet_text.h"
-#include "support/support.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // poet file, then the real loader and poem loop run on it in-process.
 //
 // Input layout: the options, separated by spaces, up to the first line feed
-// (a batch count above four is cut to four);
+// (a batch count above four is cut to four, lines per poem above 32 to 32);
 // the bytes typed at the prompt (at most four) up to the next NUL; the poet
 // file is the rest. Without a line feed the whole input is the poet file.
 
@@ -15,20 +15,27 @@
 
 #include "driver/driver.h"
 #include "poet/poet.h"
-#include "support/support.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
 constexpr size_t most_typed_bytes = 4;
 constexpr size_t most_options = 6;
 constexpr int32_t most_batch_poems = 4;
+constexpr int32_t most_lines_per_poem = 32;
 
-// A batch option asks for poems without reading input: keep its count small.
-void bound_batch_count(std::string* option) {
-  if (option->size() < 2 || ((*option)[1] != 'N' && (*option)[1] != 'n')) return;
+// Batch poems and lines per poem cost time without reaching new code: keep
+// their counts small, so that every input runs in well under a second.
+void bound_count(std::string* option) {
+  if (option->size() < 2) return;
+  char letter = (*option)[1];
+  int32_t most = letter == 'N' || letter == 'n'   ? most_batch_poems
+                 : letter == 'L' || letter == 'l' ? most_lines_per_poem
+                                                  : 0;
+  if (most == 0) return;
   int32_t count = parse_decimal(option->c_str() + 2);
-  *option = option->substr(0, 2) + std::to_string(std::min(count, most_batch_poems));
+  *option = option->substr(0, 2) + std::to_string(std::min(count, most));
 }
 
 }  // namespace
@@ -48,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start < options.size() && args.size() < 2 + most_options;) {
     size_t end = std::min(options.find(' ', start), options.size());
     args.emplace_back(options.substr(start, end - start));
-    bound_batch_count(&args.back());
+    bound_count(&args.back());
     start = end + 1;
   }
   std::vector<char*> argv;
@@ -56,9 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   reset_test_platform(typed);
-  lines_per_poem = 6;
-  chars_per_line = 60;
-  batch_mode = print_seeds = check_vocabulary = false;
   try {
     run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), static_cast<int>(args.size()),
               argv.data());

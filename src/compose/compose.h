@@ -1,10 +1,16 @@
-// Poem composition: the line composer, placeholder substitution and wrapping.
+// Poem composition: the line composer, the choice of a fitting verb, and the
+// in-place edits of a line (placeholder substitution and wrapping).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "poet/poet.h"
+
+struct Random;
+
+// Bytes in the buffer that holds one whole poem, terminator included.
+constexpr int64_t poem_buffer_size = 64000;
 
 // The composer's working record for one phrase, subject or object.
 struct PhraseSlot {
@@ -18,38 +24,40 @@ struct PhraseSlot {
   const int32_t* type_indices;
 };
 
-/// Returns one draw of the generator modulo n. REQUIRES: n >= 1.
-int32_t random_below(int32_t n);
+// The two buffers the phrases are written into, each phrase_buffer_size bytes.
+struct PhraseBuffers {
+  char* subject;
+  char* object;
+};
 
-/// Recomputes the slot's genders and types from its noun and quality.
-void refresh_slot(PhraseSlot* slot);
+/// Returns the size of each phrase buffer for the vocabulary: its longest
+/// phrase and the terminator, and never less than 256 bytes, so that no
+/// phrase is ever cut.
+int64_t phrase_buffer_size(const PoetData* poet);
+
+/// Returns the two phrase buffers for the vocabulary, subject first, each
+/// through tracked_alloc with its own message.
+PhraseBuffers new_phrase_buffers(const PoetData* poet);
 
 /// Gives the slot a random noun and no quality (one draw).
-void pick_noun(const PoetData* poet, PhraseSlot* slot);
+void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Attaches a random quality of one of the noun's own types (one or two
 /// draws); ends the program if the noun has no types.
-void pick_quality(const PoetData* poet, PhraseSlot* slot);
+void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
-/// Returns how many verbs fit the two phrases: a verb fits when the subject
-/// carries its subject type and the object its object type.
-int32_t count_fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
+/// Returns a random verb that fits the two phrases: the n-th fitting verb in
+/// file order for a draw of n below their count. While none fits, both
+/// phrases get new nouns, the subject's first. REQUIRES: some pair of nouns
+/// fits a verb, as every loaded vocabulary ensures.
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
-/// Returns the index in PoetData::verbs of the n-th fitting verb in array
-/// order. REQUIRES: 1 <= n <= count_fitting_verbs.
-int32_t nth_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n);
-
-/// The same two answers found by walking every verb, as the index must give them.
-int32_t count_fitting_verbs_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
-int32_t nth_fitting_verb_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n);
-
-/// Writes one poem of lines_per_poem lines, wrapped to chars_per_line, into
-/// the poem buffer of poem_buffer_size bytes. A line that would not fit is
-/// left out and ends the poem after the last whole line.
-void compose_poem(char* poem_buffer, const PoetData* poet);
-
-/// Returns the length of the longest phrase the vocabulary can produce.
-int64_t longest_phrase(const PoetData* poet);
+/// Writes one poem of `lines_per_poem` lines, wrapped to `chars_per_line`,
+/// into the poem buffer of poem_buffer_size bytes; nothing for 0 or fewer. A
+/// line that would not fit is left out and ends the poem after the last
+/// whole line, which then ends with a full stop.
+void compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                  int32_t lines_per_poem, int32_t chars_per_line);
 
 /// Replaces every occurrence of `placeholder` (never empty) in `text`, in
 /// place, searching again from each replacement's second character. Returns
@@ -57,7 +65,7 @@ int64_t longest_phrase(const PoetData* poet);
 /// terminator would need more than `room` bytes.
 bool replace_placeholder(const char* placeholder, const char* replacement, char* text, size_t room);
 
-/// Breaks `line` at spaces so its pieces fit chars_per_line, indenting each
+/// Breaks `line` at spaces so its pieces fit `width`, indenting each
 /// continuation by four spaces. Returns false, leaving the line unchanged,
 /// when the wrapped line with its terminator would need more than `room` bytes.
-bool wrap_lines(char* line, size_t room);
+bool wrap_lines(char* line, int32_t width, size_t room);

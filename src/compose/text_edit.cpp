@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 
 namespace {
 
@@ -50,8 +49,7 @@ namespace {
 // position `start` of the unwrapped line, behind `indent` spaces (0 for the
 // first segment, 4 after), or -1 when the segment stays as it is. Index i of
 // the segment stands at position start + i - indent.
-int64_t find_break(const char* line, int64_t length, int64_t start, int64_t indent) {
-  int64_t width = chars_per_line;
+int64_t find_break(const char* line, int64_t length, int64_t width, int64_t start, int64_t indent) {
   if (indent + length - start < width) return -1;
   // The search runs from index `width` down to the first index after the
   // indentation, which is position `start`.
@@ -62,10 +60,10 @@ int64_t find_break(const char* line, int64_t length, int64_t start, int64_t inde
 
 }  // namespace
 
-bool wrap_lines(char* line, size_t room) {
+bool wrap_lines(char* line, int32_t width, size_t room) {
   int64_t length = static_cast<int64_t>(std::strlen(line));
   int64_t breaks = 0;
-  for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, start, indent)) >= 0;
+  for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, width, start, indent)) >= 0;
        start = at + 1, indent = 4)
     ++breaks;
   if (breaks == 0) return true;
@@ -76,7 +74,8 @@ bool wrap_lines(char* line, size_t room) {
   std::memmove(source, line, static_cast<size_t>(length) + 1);
   char* out = line;
   int64_t start = 0;
-  for (int64_t indent = 0, at; (at = find_break(source, length, start, indent)) >= 0; start = at + 1, indent = 4) {
+  for (int64_t indent = 0, at; (at = find_break(source, length, width, start, indent)) >= 0;
+       start = at + 1, indent = 4) {
     std::memmove(out, source + start, static_cast<size_t>(at - start));
     out += at - start;
     std::memcpy(out, "\n    ", 5);

@@ -2,63 +2,163 @@
 // and what looks like a slip, each with its line in the file as written.
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "poet/poet.h"
-#include "support/support.h"
+#include "support/platform.h"
+#include "support/tracked.h"
 
 namespace {
 
 // The longest phrase the composer's buffers hold without growing.
-constexpr size_t longest_plain_phrase = 255;
+constexpr int64_t longest_plain_phrase = 255;
 
-using Findings = std::vector<std::pair<int32_t, std::string>>;
+enum FindingKind {
+  verb_never_used,        // text: the template; name: the type nothing carries
+  verb_lacked,            // text: the template; number: 1 "*sub", 2 "*obj", 3 both
+  fits_no_verb,           // text: the entry's; name: "noun" or "quality"
+  names_a_type_twice,     // likewise
+  phrase_too_long,        // likewise; number: the phrase's length
+  type_named_once,        // name: the type
+  qualities_never_drawn,  // name: the type
+};
 
-std::string quoted(const char* text) { return std::string("\"") + text + "\""; }
+struct Finding {
+  int32_t line;
+  int32_t order;  // keeps findings of one line in the order they were found
+  FindingKind kind;
+  const char* text;
+  const char* name;
+  int64_t number;
+};
 
-// Marks every type that some entry of `entries` carries.
-void mark_carried(const NounEntry* entries, int32_t count, std::vector<bool>* carried) {
-  for (int32_t i = 0; i < count; ++i)
-    for (int32_t k = 0; k < entries[i].type_count; ++k) (*carried)[entries[i].type_indices[k]] = true;
+struct Findings {
+  Finding* items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+};
+
+void add(Findings* findings, int32_t line, FindingKind kind, const char* text, const char* name, int64_t number = 0) {
+  if (findings->count == findings->capacity) {
+    findings->capacity = findings->capacity == 0 ? 64 : 2 * findings->capacity;
+    findings->items =
+        static_cast<Finding*>(regrow_tracked(findings->items, sizeof(Finding), findings->count, findings->capacity));
+  }
+  findings->items[findings->count] = Finding{line, findings->count, kind, text, name, number};
+  ++findings->count;
 }
 
-bool carries_any(const NounEntry& entry, const std::vector<bool>& types) {
+void write_number(int64_t number) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%" PRId64, number);
+  write_text(digits);
+}
+
+void write_quoted(const char* text) {
+  write_text("\"");
+  write_text(text);
+  write_text("\"");
+}
+
+void write_finding(const Finding& finding) {
+  write_text("Line ");
+  write_number(finding.line);
+  write_text(": ");
+  switch (finding.kind) {
+    case verb_never_used:
+      write_text("verb ");
+      write_quoted(finding.text);
+      write_text(" can never be used: no noun or quality carries ");
+      write_text(finding.name);
+      break;
+    case verb_lacked:
+      write_text("verb ");
+      write_quoted(finding.text);
+      write_text(finding.number == 3   ? " lacked \"*sub\" and \"*obj\""
+                 : finding.number == 1 ? " lacked \"*sub\""
+                                       : " lacked \"*obj\"");
+      write_text(", which was added");
+      break;
+    case fits_no_verb:
+    case names_a_type_twice:
+    case phrase_too_long:
+      write_text(finding.name);
+      write_text(" ");
+      write_quoted(finding.text);
+      if (finding.kind == fits_no_verb) {
+        write_text(" fits no verb");
+      } else if (finding.kind == names_a_type_twice) {
+        write_text(" names a type twice");
+      } else {
+        write_text(" makes a phrase of ");
+        write_number(finding.number);
+        write_text(" bytes, more than 255");
+      }
+      break;
+    case type_named_once:
+      write_text("type ");
+      write_text(finding.name);
+      write_text(" is named on this line only");
+      break;
+    case qualities_never_drawn:
+      write_text("qualities of ");
+      write_text(finding.name);
+      write_text(" can never be drawn: no noun carries it");
+      break;
+  }
+  write_text("\n");
+}
+
+// A tracked array of `count` flags, all clear.
+bool* new_flags(int32_t count) {
+  auto flags = tracked_array<bool>(count, nullptr);
+  std::fill_n(flags, count, false);
+  return flags;
+}
+
+// Sets the flag of every type that some entry of `entries` carries.
+void mark_carried(const NounEntry* entries, int32_t count, bool* carried) {
+  for (int32_t i = 0; i < count; ++i)
+    for (int32_t k = 0; k < entries[i].type_count; ++k) carried[entries[i].type_indices[k]] = true;
+}
+
+bool carries_any(const NounEntry& entry, const bool* types) {
   for (int32_t k = 0; k < entry.type_count; ++k)
     if (types[entry.type_indices[k]]) return true;
   return false;
 }
 
-void check_entry(const char* kind, const NounEntry& entry, const std::vector<bool>& used_by_verbs, size_t phrase_length,
+void check_entry(const char* kind, const NounEntry& entry, const bool* used_by_verbs, int64_t phrase_length,
                  Findings* findings) {
-  if (!carries_any(entry, used_by_verbs))
-    findings->emplace_back(entry.line_number, std::string(kind) + " " + quoted(entry.text) + " fits no verb");
+  if (!carries_any(entry, used_by_verbs)) add(findings, entry.line_number, fits_no_verb, entry.text, kind);
   if (entry.declared_type_count > entry.type_count)
-    findings->emplace_back(entry.line_number, std::string(kind) + " " + quoted(entry.text) + " names a type twice");
+    add(findings, entry.line_number, names_a_type_twice, entry.text, kind);
   if (phrase_length > longest_plain_phrase)
-    findings->emplace_back(entry.line_number, std::string(kind) + " " + quoted(entry.text) + " makes a phrase of " +
-                                                  std::to_string(phrase_length) + " bytes, more than 255");
+    add(findings, entry.line_number, phrase_too_long, entry.text, kind, phrase_length);
 }
 
-void write_number_line(const char* label, int64_t count) {
+void write_count(const char* label, int64_t count) {
   write_text(label);
-  write_text(std::to_string(count).c_str());
+  write_number(count);
   write_text("\n");
 }
 
 }  // namespace
 
 void print_vocabulary_check(const PoetData* poet) {
-  size_t type_count = static_cast<size_t>(poet->type_count);
-  std::vector<bool> carried_by_nouns(type_count), carried(type_count), used_by_verbs(type_count);
-  std::vector<size_t> longest_possessive(type_count);  // of the nouns that carry each type
-  mark_carried(poet->nouns, poet->noun_count, &carried_by_nouns);
-  carried = carried_by_nouns;
+  int32_t type_count = poet->type_count;
+  bool* carried_by_nouns = new_flags(type_count);
+  bool* carried = new_flags(type_count);
+  bool* used_by_verbs = new_flags(type_count);
+  auto longest_possessive = tracked_array<int64_t>(type_count, nullptr);  // of the nouns that carry each type
+  std::fill_n(longest_possessive, type_count, 0);
+  mark_carried(poet->nouns, poet->noun_count, carried_by_nouns);
+  std::copy_n(carried_by_nouns, type_count, carried);
   int64_t quality_count = 0;
-  for (int32_t t = 0; t < poet->type_count; ++t) {
-    mark_carried(poet->types[t].qualities, poet->types[t].quality_count, &carried);
+  for (int32_t t = 0; t < type_count; ++t) {
+    mark_carried(poet->types[t].qualities, poet->types[t].quality_count, carried);
     quality_count += poet->types[t].quality_count;
   }
   for (int32_t i = 0; i < poet->verb_count; ++i) {
@@ -67,7 +167,7 @@ void print_vocabulary_check(const PoetData* poet) {
   }
   for (int32_t i = 0; i < poet->noun_count; ++i) {
     const NounEntry& noun = poet->nouns[i];
-    size_t possessive = std::strlen(pronoun(pronoun_possessive, noun.gender));
+    auto possessive = static_cast<int64_t>(std::strlen(pronoun(pronoun_possessive, noun.gender)));
     for (int32_t k = 0; k < noun.type_count; ++k)
       longest_possessive[noun.type_indices[k]] = std::max(longest_possessive[noun.type_indices[k]], possessive);
   }
@@ -77,44 +177,35 @@ void print_vocabulary_check(const PoetData* poet) {
     const VerbEntry& verb = poet->verbs[i];
     for (int32_t type : {verb.subject_type, verb.object_type}) {
       if (carried[type]) continue;
-      findings.emplace_back(verb.line_number, "verb " + quoted(verb.template_text) +
-                                                  " can never be used: no noun or quality carries " +
-                                                  poet->types[type].name);
+      add(&findings, verb.line_number, verb_never_used, verb.template_text, poet->types[type].name);
       break;
     }
     if (verb.added_subject || verb.added_object)
-      findings.emplace_back(verb.line_number, "verb " + quoted(verb.template_text) + " lacked " +
-                                                  (verb.added_subject && verb.added_object ? "\"*sub\" and \"*obj\""
-                                                   : verb.added_subject                    ? "\"*sub\""
-                                                                                           : "\"*obj\"") +
-                                                  ", which was added");
+      add(&findings, verb.line_number, verb_lacked, verb.template_text, nullptr,
+          int64_t{verb.added_subject} + 2 * int64_t{verb.added_object});
   }
   for (int32_t i = 0; i < poet->noun_count; ++i)
-    check_entry("noun", poet->nouns[i], used_by_verbs, std::strlen(poet->nouns[i].text), &findings);
-  for (int32_t t = 0; t < poet->type_count; ++t) {
+    check_entry("noun", poet->nouns[i], used_by_verbs, static_cast<int64_t>(std::strlen(poet->nouns[i].text)),
+                &findings);
+  for (int32_t t = 0; t < type_count; ++t) {
     const TypeEntry& type = poet->types[t];
-    if (type.naming_lines == 1)
-      findings.emplace_back(type.line_number, std::string("type ") + type.name + " is named on this line only");
+    if (type.naming_lines == 1) add(&findings, type.line_number, type_named_once, nullptr, type.name);
     if (type.quality_count == 0) continue;
-    if (!carried_by_nouns[t])
-      findings.emplace_back(type.group_line_number,
-                            std::string("qualities of ") + type.name + " can never be drawn: no noun carries it");
+    if (!carried_by_nouns[t]) add(&findings, type.group_line_number, qualities_never_drawn, nullptr, type.name);
     for (int32_t q = 0; q < type.quality_count; ++q) {
-      size_t phrase = longest_possessive[t] + 1 + std::strlen(type.qualities[q].text);
+      int64_t phrase = longest_possessive[t] + 1 + static_cast<int64_t>(std::strlen(type.qualities[q].text));
       check_entry("quality", type.qualities[q], used_by_verbs, carried_by_nouns[t] ? phrase : 0, &findings);
     }
   }
-  std::stable_sort(findings.begin(), findings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(findings.items, findings.items + findings.count,
+            [](const Finding& a, const Finding& b) { return a.line != b.line ? a.line < b.line : a.order < b.order; });
 
-  write_number_line("Types: ", poet->type_count);
-  write_number_line("Nouns: ", poet->noun_count);
-  write_number_line("Verbs: ", poet->verb_count);
-  write_number_line("Exclamations: ", poet->exclamation_count);
-  write_number_line("Qualities: ", quality_count);
-  for (const auto& [line, text] : findings) {
-    write_text(("Line " + std::to_string(line) + ": ").c_str());
-    write_text(text.c_str());
-    write_text("\n");
-  }
-  write_text((std::to_string(findings.size()) + " findings\n").c_str());
+  write_count("Types: ", poet->type_count);
+  write_count("Nouns: ", poet->noun_count);
+  write_count("Verbs: ", poet->verb_count);
+  write_count("Exclamations: ", poet->exclamation_count);
+  write_count("Qualities: ", quality_count);
+  for (int32_t i = 0; i < findings.count; ++i) write_finding(findings.items[i]);
+  write_number(findings.count);
+  write_text(" findings\n");
 }

@@ -1,10 +1,16 @@
-// Noun and quality lines: a phrase, a gender marker and a list of types.
+// Noun and quality lines: the text before the first "(", the first gender
+// marker in the order of the table, and the types between the slashes.
+
+#include "poet/noun_line.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "poet/poet.h"
-#include "support/support.h"
+#include "poet/types.h"
+#include "support/messages.h"
+#include "support/platform.h"
+#include "support/tracked.h"
 
 const PronounTable pronoun_table = {{
     "he",      "she",     "it",     "they",       "i",      "we",         // subject
@@ -20,7 +26,7 @@ const char* const gender_markers[6] = {"(he)", "(she)", "(it)", "(they)", "(i)",
 
 [[noreturn]] void reject_line(const char* message) {
   write_text(message);
-  quit_program("It went wrong\n");
+  quit_program(messages::it_went_wrong);
 }
 
 // The gender markers that begin at `p`, one bit each.
@@ -33,17 +39,6 @@ unsigned markers_at(const char* p) {
     found |= static_cast<unsigned>(m[k] == '\0') << g;
   }
   return found;
-}
-
-// Sorts the few type indices of a line and drops repeats; returns how many stay.
-int32_t sort_unique(int32_t* indices, int32_t count) {
-  if (count > 16) {
-    std::sort(indices, indices + count);
-  } else {
-    for (int32_t i = 1; i < count; ++i)
-      for (int32_t j = i; j > 0 && indices[j - 1] > indices[j]; --j) std::swap(indices[j - 1], indices[j]);
-  }
-  return static_cast<int32_t>(std::unique(indices, indices + count) - indices);
 }
 
 }  // namespace
@@ -69,10 +64,10 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   }
   const char* end = p;
   if (markers == 0) {
-    write_text("Trouble on line:\n");
+    write_text(messages::trouble_on_line);
     write_text(line);
     write_text("\n");
-    reject_line("Couldnt find genda of noun\n");
+    reject_line(messages::couldnt_find_genda_of_noun);
   }
   Gender gender = __builtin_ctz(markers);
 
@@ -82,8 +77,8 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   text[text_length] = '\0';
 
   int64_t declared = slash_count - 1;
-  if (declared < 1) reject_line("No types found for verb\b");
-  auto indices = static_cast<int32_t*>(tracked_alloc(declared * static_cast<int64_t>(sizeof(int32_t)), nullptr));
+  if (declared < 1) reject_line(messages::no_types_found_for_verb);
+  auto indices = tracked_array<int32_t>(declared, nullptr);
 
   // A type's name holds no slash inside, so the types a line carries are the
   // stretches between its neighbouring slashes.
@@ -97,7 +92,9 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
     if (found >= 0) indices[stored++] = found;
     first = second;
   }
-  stored = sort_unique(indices, stored);
+  // Ascending and distinct: a line that names a type twice carries it once.
+  std::sort(indices, indices + stored);
+  stored = static_cast<int32_t>(std::unique(indices, indices + stored) - indices);
 
   entry->text = text;
   entry->gender = gender;
@@ -105,11 +102,4 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
   entry->type_indices = indices;
   entry->line_number = 0;
   entry->declared_type_count = static_cast<int32_t>(declared);
-}
-
-char* duplicate_string(const char* text) {
-  size_t length = std::strlen(text);
-  auto copy = static_cast<char*>(tracked_alloc(static_cast<int64_t>(length) + 1, nullptr));
-  std::memcpy(copy, text, length + 1);
-  return copy;
 }

@@ -2,6 +2,8 @@
 // POSIX standard streams with one output buffer, the system clock and the
 // process end.
 
+#include "support/platform.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include "support/support.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 #include "support/poet_text.h"
-#include "support/support.h"
+#include "support/random.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
@@ -16,24 +16,21 @@ class ComposerTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_test_platform(); }
   void TearDown() override {
-    lines_per_poem = 6;
-    chars_per_line = 60;
     output_of_end([] { quit_program(nullptr); });
     EXPECT_EQ(heap_blocks_outstanding(), 0);
   }
 
-  // Loads the vocabulary and sizes the phrase buffers as main does.
+  // Loads the vocabulary and its phrase buffers as main does.
   void Load(const std::string& text) {
     poet_ = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
-    int64_t size = std::max(phrase_buffer_minimum, longest_phrase(poet_) + 1);
-    subject_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
-    object_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
+    phrases_ = new_phrase_buffers(poet_);
     poem_.assign(poem_buffer_size, '\0');
   }
 
-  std::string Compose(uint32_t seed) {
-    random_seed(seed);
-    compose_poem(poem_.data(), poet_);
+  std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60) {
+    Random random;
+    random_seed(&random, seed);
+    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width);
     return poem_.c_str();
   }
 
@@ -45,6 +42,7 @@ class ComposerTest : public ::testing::Test {
   }
 
   const PoetData* poet_ = nullptr;
+  PhraseBuffers phrases_{};
   std::string poem_;
 };
 
@@ -57,27 +55,23 @@ TEST_F(ComposerTest, OneLineEndsWithAFullStop) {
   } cases[] = {{"cat(it)/a/\n", "Cat sees cat.\n"}, {"*sub(it)/a/\n", "*sub sees *sub.\n"}};
   for (const Case& c : cases) {
     Load(poet_text(c.noun));
-    lines_per_poem = 1;
-    EXPECT_EQ(Compose(1), c.line) << c.noun;
+    EXPECT_EQ(Compose(1, 1), c.line) << c.noun;
   }
 }
 
 TEST_F(ComposerTest, ZeroOrNegativeLinesGiveTheEmptyPoem) {
   Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub sees *obj\n"));
   for (int32_t lines : {0, -1, INT32_MIN}) {
-    lines_per_poem = lines;
     poem_[0] = 'x';
-    EXPECT_EQ(Compose(5), "") << lines;
+    EXPECT_EQ(Compose(5, lines), "") << lines;
   }
 }
 
 TEST_F(ComposerTest, PoemEndsAfterTheLastWholeLineThatFits) {
   std::string long_verb = "*sub " + std::string(19990, 'w') + " *obj\n";
   Load(poet_text("cat(it)/a/\n", "/a/a/\n" + long_verb));
-  lines_per_poem = 100;
-  chars_per_line = 100000;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
-    std::string poem = Compose(seed);
+    std::string poem = Compose(seed, 100, 100000);
     std::vector<std::string> lines = Lines(poem);
     ASSERT_EQ(lines.size(), 3u) << seed;  // a fourth line of 20000 bytes would pass 64000
     EXPECT_EQ(poem.substr(poem.size() - 2), ".\n");
@@ -96,9 +90,7 @@ TEST_F(ComposerTest, WrappingCountsTowardsTheBuffer) {
   std::string words;
   for (int i = 0; i < 2500; ++i) words += "w ";
   Load(poet_text("cat(it)/a/\n", "/a/a/\n*sub " + words + "*obj\n"));
-  chars_per_line = 6;
-  lines_per_poem = 10;
-  std::string poem = Compose(9);
+  std::string poem = Compose(9, 10, 6);
   EXPECT_LT(poem.size(), static_cast<size_t>(poem_buffer_size));
   EXPECT_GT(poem.size(), static_cast<size_t>(poem_buffer_size - 16000));
   EXPECT_EQ(std::count(poem.begin(), poem.end(), ','), 3);
@@ -115,11 +107,9 @@ TEST_F(ComposerTest, LongPhrasesAreNeverCut) {
   std::string noun(10000, 'n');
   std::string quality(3000, 'q');
   Load(poet_text(noun + "(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
-  chars_per_line = 100000;
-  lines_per_poem = 3;
   bool saw_quality = false;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
-    std::string poem = Compose(seed);
+    std::string poem = Compose(seed, 3, 100000);
     ASSERT_NE(poem.find(noun.substr(1) + " sees " + noun), std::string::npos) << seed;
     saw_quality |= poem.find("their " + quality) != std::string::npos;
   }
@@ -130,10 +120,9 @@ TEST_F(ComposerTest, QualityThatFillsThePhraseBufferExactly) {
   // "their " and 249 bytes are 255 characters: the 256-byte minimum holds them.
   std::string quality(249, 'q');
   Load(poet_text("the cats(they)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n" + quality + "(it)/a/\n"));
-  chars_per_line = 100000;
   bool saw_quality = false;
   for (uint32_t seed = 1; seed <= 40 && !saw_quality; ++seed)
-    saw_quality = Compose(seed).find("their " + quality) != std::string::npos;
+    saw_quality = Compose(seed, 6, 100000).find("their " + quality) != std::string::npos;
   EXPECT_TRUE(saw_quality);
 }
 
@@ -141,25 +130,25 @@ TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
   Load(poet_text("cat(it)/a/b/\n", "/a/a/\n*sub sees *obj\n", "/b/\nfur(he)/a/\n"));
   // Type 0 is /b/, the only one with qualities; type 1 is /a/.
   PhraseSlot slot{};
-  random_seed(1);
-  pick_noun(poet_, &slot);
+  Random random;
+  pick_noun(poet_, &slot, &random);
   for (uint32_t seed = 1; seed < 200; ++seed) {
-    random_seed(seed);
-    int32_t type_draw = random_next() % 2;
-    uint32_t after_one_draw = random_state;
-    random_next();
-    uint32_t after_two_draws = random_state;
+    random_seed(&random, seed);
+    int32_t type_draw = random_next(&random) % 2;
+    uint32_t after_one_draw = random.state;
+    random_next(&random);
+    uint32_t after_two_draws = random.state;
     const NounEntry* quality_before = slot.quality;
-    random_seed(seed);
-    pick_quality(poet_, &slot);
+    random_seed(&random, seed);
+    pick_quality(poet_, &slot, &random);
     if (poet_->nouns[0].type_indices[type_draw] == 0) {
       EXPECT_EQ(slot.quality, &poet_->types[0].qualities[0]);
       EXPECT_EQ(slot.pronoun_gender, 0);
       EXPECT_EQ(slot.noun_gender, 2);
-      EXPECT_EQ(random_state, after_two_draws);
+      EXPECT_EQ(random.state, after_two_draws);
     } else {
       EXPECT_EQ(slot.quality, quality_before);
-      EXPECT_EQ(random_state, after_one_draw);
+      EXPECT_EQ(random.state, after_one_draw);
     }
   }
 }

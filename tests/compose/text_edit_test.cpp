@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ std::string replaced(const char* placeholder, const char* replacement, const std
 }
 
 std::string wrapped(int32_t width, const std::string& line, size_t room = 1000) {
-  chars_per_line = width;
-  std::string result = edited(line, room, [](char* t, size_t r) { return wrap_lines(t, r); });
-  chars_per_line = 60;
-  return result;
+  return edited(line, room, [width](char* t, size_t r) { return wrap_lines(t, width, r); });
 }
 
 TEST(ReplacePlaceholderTest, ReplacesEveryOccurrence) {

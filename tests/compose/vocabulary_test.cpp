@@ -6,10 +6,10 @@
 #include <string>
 
 #include "compose/compose.h"
-#include "driver/driver.h"
 #include "poet/poet.h"
-#include "support/support.h"
+#include "support/random.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
@@ -18,13 +18,12 @@ class ShippedVocabularyTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
   reset_test_platform();
   const PoetData* poet = load_poet((std::string(VERSIFAX_EXAMPLES "/") + GetParam()).c_str());
-  int64_t size = std::max(phrase_buffer_minimum, longest_phrase(poet) + 1);
-  subject_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
-  object_buffer = static_cast<char*>(tracked_alloc(size, nullptr));
+  PhraseBuffers phrases = new_phrase_buffers(poet);
   std::string poem(poem_buffer_size, '\0');
   for (uint32_t seed = 1; seed <= 500; ++seed) {
-    random_seed(seed);
-    compose_poem(poem.data(), poet);
+    Random random;
+    random_seed(&random, seed);
+    compose_poem(poem.data(), poet, phrases, &random, 6, 60);
     std::string text = poem.c_str();
     ASSERT_EQ(std::count(text.begin(), text.end(), ','), 5) << seed << "\n" << text;
     ASSERT_EQ(text.substr(text.size() - 2), ".\n") << seed;

@@ -2,37 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include "support/random.h"
+
 namespace {
 
 TEST(RandomTest, FirstDrawsAfterSeedOne) {
-  random_seed(1);
-  EXPECT_EQ(random_next(), 48271);
-  EXPECT_EQ(random_next(), static_cast<int32_t>(48271LL * 48271 % 2147483647));
+  Random random;
+  random_seed(&random, 1);
+  EXPECT_EQ(random_next(&random), 48271);
+  EXPECT_EQ(random_next(&random), static_cast<int32_t>(48271LL * 48271 % 2147483647));
 }
 
 TEST(RandomTest, ZeroSeedActsAsOneAndBit31IsIgnored) {
   for (uint32_t seed : {0u, 0x80000000u, 0x80000001u}) {
-    random_seed(seed);
-    EXPECT_EQ(random_next(), 48271) << seed;
+    Random random;
+    random_seed(&random, seed);
+    EXPECT_EQ(random_next(&random), 48271) << seed;
   }
 }
 
 TEST(RandomTest, MatchesTheDirectProductOverManyDraws) {
-  random_seed(123456789);
+  Random random;
+  random_seed(&random, 123456789);
   int64_t x = 123456789;
   for (int i = 0; i < 100000; ++i) {
     x = x * 48271 % 2147483647;
-    ASSERT_EQ(random_next(), x);
+    ASSERT_EQ(random_next(&random), x);
+    ASSERT_EQ(random.state, static_cast<uint32_t>(x));
   }
 }
 
-TEST(RandomTest, SuccessorForetellsTheNextDrawWithoutTakingIt) {
-  for (uint32_t seed : {0u, 1u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0xFFFFFFFFu, 123456789u}) {
-    random_seed(seed);
-    uint32_t foretold = random_successor(seed);
-    EXPECT_EQ(random_state, seed);
-    EXPECT_EQ(static_cast<uint32_t>(random_next()), foretold) << seed;
-  }
+TEST(RandomTest, DrawBelowIsTheDrawModuloN) {
+  Random a, b;
+  random_seed(&a, 99);
+  random_seed(&b, 99);
+  for (int32_t n : {1, 2, 7, 100, 2147483647}) EXPECT_EQ(random_below(&a, n), random_next(&b) % n) << n;
 }
 
 TEST(ParseDecimalTest, ReadsLeadingDigitsWithWrap) {
@@ -66,22 +70,22 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
       {"-L-2", 0, 60}, {"-Z5", 6, 60},  {"-", 6, 60},    {"", 6, 60},  {"W40", 6, 60},
   };
   for (const Case& c : cases) {
-    lines_per_poem = 6;
-    chars_per_line = 60;
-    apply_option(c.argument);
-    EXPECT_EQ(lines_per_poem, c.lines) << c.argument;
-    EXPECT_EQ(chars_per_line, c.width) << c.argument;
+    Settings settings;
+    Random random;
+    apply_option(c.argument, &settings, &random);
+    EXPECT_EQ(settings.lines_per_poem, c.lines) << c.argument;
+    EXPECT_EQ(settings.chars_per_line, c.width) << c.argument;
   }
-  lines_per_poem = 6;
-  chars_per_line = 60;
 }
 
 TEST(OptionTest, SeedOptionReplacesTheState) {
-  random_seed(99);
-  apply_option("-s4294967297");
-  EXPECT_EQ(random_state, 1u);
-  apply_option("xS2147483649");
-  EXPECT_EQ(random_state, 0x80000001u);
+  Settings settings;
+  Random random;
+  random_seed(&random, 99);
+  apply_option("-s4294967297", &settings, &random);
+  EXPECT_EQ(random.state, 1u);
+  apply_option("xS2147483649", &settings, &random);
+  EXPECT_EQ(random.state, 0x80000001u);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "driver/driver.h"
 #include "poet/poet.h"
 #include "support/poet_text.h"
-#include "support/support.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ std::string run_on(const std::string& poet) {
       output_of_end([&] { run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), 4, argv); });
   EXPECT_EQ(heap_blocks_outstanding(), 0);
   EXPECT_EQ(heap_misuse_count(), 0);
-  lines_per_poem = 6;
   return output;
 }
 

@@ -5,8 +5,8 @@
 
 #include "poet/poet.h"
 #include "support/poet_text.h"
-#include "support/support.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
@@ -155,13 +155,6 @@ TEST_F(LoaderTest, QualityEndMarkerAboveStartGivesNoGroups) {
     EXPECT_EQ(poet->types[t].quality_count, 0);
     EXPECT_EQ(poet->types[t].qualities, nullptr);
   }
-}
-
-TEST_F(LoaderTest, FindLineMatchesWholeLinesOnly) {
-  char a[] = "&NOUNS ", b[] = "&NOUN", c[] = "&NOUNS", d[] = "&NOUNS";
-  char* lines[] = {a, b, c, d};
-  EXPECT_EQ(find_line(lines, 4, "&NOUNS"), 2);
-  EXPECT_EQ(find_line(lines, 4, "&VERBS"), 4);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@
 
 #include "driver/driver.h"
 #include "poet/poet.h"
-#include "support/support.h"
+#include "poet/types.h"
 #include "support/test_platform.h"
+#include "support/tracked.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("Trouble allocating data to read poet file\n", static_cast<size_t>(file_size) + 1),
       failure("Trouble allocating memory for poet file\n", 24 * 4),  // numbers of the file's 23 lines and one after
       failure("Trouble allocating memory for poet file\n", 23 * 8),  // 22 lines kept and the empty last one
+      failure("", 64 * sizeof(TypeLookup::Slot)),                    // the lookup of type names
+      failure("", 16 * 12),                                          // what discovery learns of each type
       failure("", 16), failure("", 8),                               // node and text of /thing/
       failure("", 16), failure("", 9),                               // node and text of /person/
       failure("", 2 * sizeof(TypeEntry)),
@@ -73,6 +76,7 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("", 8 * sizeof(VerbPair)), failure("", 3 * 4),         // the verbs by pair of types
       failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
       failure("", 6), failure("", 4), failure("", 10), failure("", 4),
+      failure("", 2),                                                // the types that nouns carry
       failure("Couldnt allocate space for subject string\n", 256),
       failure("Couldnt allocate space for object string\n", 256),
       failure("Ran out of memory allocating buffer to recieve poems\n", 64000),

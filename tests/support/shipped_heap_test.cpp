@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/support.h"
+#include "support/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "support/support.h"
+#include "support/platform.h"
 
 std::string captured_output;
 std::vector<FreedBlock> freed_blocks;

@@ -1,9 +1,10 @@
+#include "support/tracked.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "support/support.h"
 #include "support/test_platform.h"
 
 namespace {

@@ -1,8 +1,7 @@
-// Support: the tracked allocator, the single way out of the program, and the
-// platform seams (heap, standard input and output, clock, process end).
+// Tracked memory: every block the program keeps is recorded, so that
+// quit_program, the single way out of the program, can give back all of them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // One live block handed out by tracked_alloc.
@@ -21,34 +20,27 @@ extern TrackedBlock* tracked_blocks;
 /// the program through quit_program("Ran out of memory\n"); never returns null.
 void* tracked_alloc(int64_t size, const char* message);
 
+/// Returns a tracked array of `count` records of type T; ends the program
+/// like tracked_alloc when it cannot be had.
+template <typename T>
+T* tracked_array(int64_t count, const char* message) {
+  return static_cast<T*>(tracked_alloc(count * static_cast<int64_t>(sizeof(T)), message));
+}
+
 /// Gives back a block from tracked_alloc; an address that is not tracked ends
 /// the program with "Tried to free non existant memory block\n". The search
 /// starts beside the last block given back, so blocks given back in the order
 /// they were made take constant time each.
 void tracked_free(void* block);
 
+/// Returns a tracked copy of `text`; ends the program if none can be had.
+char* duplicate_string(const char* text);
+
+/// Returns a tracked array of `capacity` records of `record_size` bytes that
+/// holds the first `count` records of `records` (a tracked block, given back,
+/// or null). For arrays that grow while the loader fills them.
+void* regrow_tracked(void* records, int64_t record_size, int64_t count, int64_t capacity);
+
 /// Prints `message` (if any), releases every tracked block newest first and
 /// ends the process with exit status 1.
 [[noreturn]] void quit_program(const char* message);
-
-/// Writes a NUL-terminated text to standard output, unformatted.
-void write_text(const char* text);
-
-// Platform seams: the only places that touch the heap, the standard streams,
-// the clock and the process end. A test build links its own versions.
-
-/// Returns `size` bytes from the heap, or null when they cannot be had.
-void* heap_alloc(size_t size);
-/// Gives a block of `size` bytes from heap_alloc back to the heap.
-void heap_free(void* block, size_t size);
-/// Appends bytes to the output buffer, writing it out when it fills.
-void write_output(const char* data, size_t length);
-/// Writes out everything buffered for standard output.
-void flush_output();
-/// Returns the next byte of standard input, or -1 at its end or on error;
-/// flushes standard output first whenever it has to wait for input.
-int read_input_byte();
-/// Returns the current calendar time in whole seconds, cut to 32 bits.
-uint32_t clock_seconds();
-/// Flushes standard output and ends the process with `status`.
-[[noreturn]] void end_process(int status);

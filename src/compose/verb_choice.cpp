@@ -1,0 +1,112 @@
+// The choice of a verb: the n-th of the verbs that fit two phrases, in file
+// order. The verb index gives the verbs of each pair of types the phrases
+// form; phrases with very many pairs walk over every verb instead.
+
+#include <algorithm>
+
+#include "compose/compose.h"
+#include "support/random.h"
+
+namespace {
+
+// The pairs' verb lists are gathered on the stack, up to this many. Nouns
+// carry a few types each, so only odd vocabularies (a line of dozens of
+// slashes) form more pairs, and for them a walk over the verbs serves.
+constexpr int32_t most_looked_up_pairs = 64;
+
+bool carries(const PhraseSlot& slot, int32_t type) {
+  return std::find(slot.type_indices, slot.type_indices + slot.type_count, type) != slot.type_indices + slot.type_count;
+}
+
+bool fits(const VerbEntry& verb, const PhraseSlot& subject, const PhraseSlot& object) {
+  return carries(subject, verb.subject_type) && carries(object, verb.object_type);
+}
+
+int32_t count_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < poet->verb_count; ++i) count += fits(poet->verbs[i], subject, object);
+  return count;
+}
+
+// REQUIRES: 1 <= n <= count_by_walk.
+int32_t nth_by_walk(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t n) {
+  int32_t i = 0;
+  while (!fits(poet->verbs[i], subject, object) || --n > 0) ++i;
+  return i;
+}
+
+// The ascending verb lists of every pair of types the two phrases form. A
+// phrase's types are distinct, so the lists never share a verb.
+struct FittingLists {
+  int32_t list_count = 0;
+  int32_t total = 0;
+  const int32_t* lists[most_looked_up_pairs];
+  int32_t sizes[most_looked_up_pairs];
+};
+
+FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  FittingLists found;
+  for (int32_t s = 0; s < subject.type_count; ++s)
+    for (int32_t o = 0; o < object.type_count; ++o) {
+      const VerbPair* pair = find_verb_pair(poet->verb_index, subject.type_indices[s], object.type_indices[o]);
+      if (pair == nullptr) continue;
+      found.lists[found.list_count] = poet->verb_index.verbs + pair->first;
+      found.sizes[found.list_count++] = pair->count;
+      found.total += pair->count;
+    }
+  return found;
+}
+
+// The n-th smallest of the listed verbs. While n > 1, each round looks
+// (n - 1) / lists verbs ahead in every list (or to its end) and drops the
+// verbs up to the smallest of those: fewer than n verbs are at most that one,
+// so none of them is the answer. Each round drops at least a share of n, so
+// the rounds are about lists x log n. REQUIRES: 1 <= n <= found.total.
+int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
+  if (found.list_count == 1) return found.lists[0][n - 1];
+  const int32_t* next[most_looked_up_pairs];
+  const int32_t* end[most_looked_up_pairs];
+  int32_t lists = found.list_count;
+  for (int32_t k = 0; k < lists; ++k) {
+    next[k] = found.lists[k];
+    end[k] = found.lists[k] + found.sizes[k];
+  }
+  for (;;) {
+    int32_t step = std::max(1, (n - 1) / lists);
+    int32_t best = 0;
+    int32_t best_taken = 0;
+    int32_t best_verb = INT32_MAX;
+    for (int32_t k = 0; k < lists; ++k) {
+      auto taken = static_cast<int32_t>(std::min<ptrdiff_t>(step, end[k] - next[k]));
+      int32_t verb = next[k][taken - 1];
+      if (verb < best_verb) {
+        best = k;
+        best_taken = taken;
+        best_verb = verb;
+      }
+    }
+    if (n == 1) return best_verb;  // step is 1: the smallest first verb
+    next[best] += best_taken;
+    n -= best_taken;
+    if (next[best] == end[best]) {  // an emptied list leaves the search
+      --lists;
+      next[best] = next[lists];
+      end[best] = end[lists];
+    }
+  }
+}
+
+}  // namespace
+
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  for (;; pick_noun(poet, subject, random), pick_noun(poet, object, random)) {
+    if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
+      int32_t count = count_by_walk(poet, *subject, *object);
+      if (count == 0) continue;
+      return &poet->verbs[nth_by_walk(poet, *subject, *object, random_below(random, count) + 1)];
+    }
+    FittingLists found = fitting_lists(poet, *subject, *object);
+    if (found.total == 0) continue;
+    return &poet->verbs[nth_listed_verb(found, random_below(random, found.total) + 1)];
+  }
+}

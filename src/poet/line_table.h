@@ -1,0 +1,34 @@
+// The line table: the poet file's text cleaned in place and cut into lines,
+// with the section markers found on the way.
+#pragma once
+
+#include <cstdint>
+
+// The section markers, the start and end of each section, in the order the
+// sections are read.
+enum Marker {
+  exclamations_start,
+  exclamations_end,
+  nouns_start,
+  nouns_end,
+  verbs_start,
+  verbs_end,
+  qualities_start,
+  qualities_end,
+  marker_count
+};
+
+extern const char* const marker_names[marker_count];
+
+// The cleaned text cut into lines that point into it.
+struct LineTable {
+  char** lines;
+  int32_t line_count;
+  int32_t* line_numbers;          // each line's number in the file as written, from 1
+  int32_t markers[marker_count];  // index of the first line equal to each marker, or line_count
+};
+
+/// Cleans the NUL-terminated `text`, a tracked block, in place:
+/// drops carriage returns, comment lines and blank lines and trims trailing
+/// blanks; returns its lines. Ends the program if the table cannot be had.
+LineTable read_line_table(char* text);

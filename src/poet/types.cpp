@@ -1,0 +1,150 @@
+// The file's types. A type token is the stretch from one slash of a line to
+// the next, both included; the lookup keys short names so that they need no
+// byte comparison.
+
+#include "poet/types.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "poet/line_table.h"
+#include "poet/poet.h"
+#include "support/tracked.h"
+
+namespace {
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+
+uint64_t load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+uint32_t load32(const char* p) {
+  uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Packs a name into 64 bits, reading only inside it. A name of up to 8 bytes
+// is packed whole (its first and last 4 bytes, or its 1 to 3 bytes), so for
+// such names equal lengths and equal keys mean equal names.
+uint64_t key_of(std::string_view name) {
+  const char* p = name.data();
+  size_t n = name.size();
+  if (n > 8) {
+    uint64_t h = n;
+    for (size_t i = 0; i + 8 < n; i += 8) h = mix(h ^ load64(p + i));
+    return mix(h ^ load64(p + n - 8));
+  }
+  if (n >= 4) return static_cast<uint64_t>(load32(p)) << 32 | load32(p + n - 4);
+  if (n == 0) return 0;
+  return static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+         static_cast<unsigned char>(p[n - 1]) << 16;
+}
+
+// The slot that holds `name`, or the empty slot where it belongs.
+size_t probe(const TypeLookup& lookup, std::string_view name, uint64_t key) {
+  size_t mask = lookup.slot_count - 1;
+  size_t i = static_cast<size_t>(mix(key * 0x9E3779B97F4A7C15ull + name.size())) & mask;
+  for (;; i = (i + 1) & mask) {
+    const TypeLookup::Slot& slot = lookup.slots[i];
+    if (slot.name == nullptr) return i;
+    if (slot.key == key && slot.length == name.size() &&
+        (name.size() <= 8 || std::memcmp(slot.name, name.data(), name.size()) == 0))
+      return i;
+  }
+}
+
+void grow(TypeLookup* lookup) {
+  TypeLookup::Slot* old = lookup->slots;
+  size_t old_count = lookup->slot_count;
+  lookup->slot_count = old_count == 0 ? 64 : 2 * old_count;
+  lookup->slots = tracked_array<TypeLookup::Slot>(static_cast<int64_t>(lookup->slot_count), nullptr);
+  std::fill_n(lookup->slots, lookup->slot_count, TypeLookup::Slot{nullptr, 0, 0, 0});
+  for (size_t i = 0; i < old_count; ++i)
+    if (old[i].name != nullptr) lookup->slots[probe(*lookup, {old[i].name, old[i].length}, old[i].key)] = old[i];
+  if (old != nullptr) tracked_free(old);
+}
+
+// A node of the list of discovered type names, newest first.
+struct DiscoveryNode {
+  DiscoveryNode* next;
+  char* text;
+};
+
+// What discovery learns of one type before the types are numbered.
+struct TypeSighting {
+  int32_t naming_lines;
+  int32_t first_line;
+  int32_t last_line;  // table index of the last line that named it
+};
+
+}  // namespace
+
+std::pair<int32_t*, bool> add_type_name(TypeLookup* lookup, std::string_view name, int32_t index) {
+  if (2 * (lookup->count + 1) > lookup->slot_count) grow(lookup);
+  uint64_t key = key_of(name);
+  TypeLookup::Slot& slot = lookup->slots[probe(*lookup, name, key)];
+  if (slot.name != nullptr) return {&slot.index, false};
+  slot = TypeLookup::Slot{name.data(), static_cast<uint32_t>(name.size()), index, key};
+  ++lookup->count;
+  return {&slot.index, true};
+}
+
+int32_t find_type(const TypeLookup& lookup, std::string_view name) {
+  if (lookup.slot_count == 0) return -1;
+  const TypeLookup::Slot& slot = lookup.slots[probe(lookup, name, key_of(name))];
+  return slot.name != nullptr ? slot.index : -1;
+}
+
+TypeLookup discover_types(const LineTable& table, PoetData* poet) {
+  TypeLookup lookup;
+  TypeSighting* sightings = nullptr;  // by order of first appearance
+  int32_t capacity = 0;
+  DiscoveryNode* front = nullptr;
+  int32_t count = 0;
+  for (int32_t i = 0; i < table.line_count; ++i) {
+    const char* first = std::strchr(table.lines[i], '/');
+    if (first == nullptr) continue;
+    for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
+      size_t length = static_cast<size_t>(second - first) + 1;
+      // Keys point into the text buffer, which lives as long as the program.
+      auto [found, is_new] = add_type_name(&lookup, std::string_view(first, length), count);
+      if (!is_new) {
+        TypeSighting& seen = sightings[*found];
+        if (seen.last_line != i) ++seen.naming_lines;
+        seen.last_line = i;
+        continue;
+      }
+      if (count == capacity) {
+        capacity = capacity == 0 ? 16 : 2 * capacity;
+        sightings = static_cast<TypeSighting*>(regrow_tracked(sightings, sizeof(TypeSighting), count, capacity));
+      }
+      sightings[count++] = TypeSighting{1, table.line_numbers[i], i};
+      auto node = tracked_array<DiscoveryNode>(1, nullptr);
+      node->next = front;
+      front = node;
+      node->text = static_cast<char*>(tracked_alloc(static_cast<int64_t>(length) + 1, nullptr));
+      std::memcpy(node->text, first, length);
+      node->text[length] = '\0';
+    }
+  }
+  auto types = tracked_array<TypeEntry>(count, nullptr);
+  int32_t index = 0;
+  for (DiscoveryNode* node = front; node != nullptr; node = node->next, ++index) {
+    const TypeSighting& seen = sightings[count - 1 - index];
+    types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, 0};
+  }
+  for (size_t s = 0; s < lookup.slot_count; ++s)
+    if (lookup.slots[s].name != nullptr) lookup.slots[s].index = count - 1 - lookup.slots[s].index;
+  if (sightings != nullptr) tracked_free(sightings);
+  poet->type_count = count;
+  poet->types = types;
+  return lookup;
+}

@@ -1,0 +1,58 @@
+// The verb index: linear probing over at least twice as many slots as pairs.
+
+#include "poet/verb_index.h"
+
+#include <algorithm>
+
+#include "poet/poet.h"
+#include "support/tracked.h"
+
+namespace {
+
+// Returns the slot that holds `key`, or the empty slot where it belongs.
+VerbPair* slot_for(const VerbIndex& index, int64_t key) {
+  uint64_t h = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+  auto mask = static_cast<uint64_t>(index.slot_mask);
+  for (uint64_t slot = (h ^ (h >> 29)) & mask;; slot = (slot + 1) & mask) {
+    VerbPair* pair = &index.slots[slot];
+    if (pair->key == key || pair->key == -1) return pair;
+  }
+}
+
+}  // namespace
+
+int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t object_type) {
+  return static_cast<int64_t>(subject_type) * type_count + object_type;
+}
+
+VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count) {
+  int64_t pairs = std::min<int64_t>(verb_count, static_cast<int64_t>(type_count) * type_count);
+  int64_t slots = 4;
+  while (slots < 2 * pairs) slots *= 2;
+  VerbIndex index{type_count, slots - 1, tracked_array<VerbPair>(slots, nullptr),
+                  tracked_array<int32_t>(verb_count, nullptr)};
+  std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
+  auto pair_of = [&](const VerbEntry& verb) {
+    int64_t key = verb_pair_key(type_count, verb.subject_type, verb.object_type);
+    VerbPair* pair = slot_for(index, key);
+    pair->key = key;
+    return pair;
+  };
+  for (int32_t i = 0; i < verb_count; ++i) ++pair_of(verbs[i])->count;
+  int32_t first = 0;
+  for (int64_t slot = 0; slot < slots; ++slot) {
+    index.slots[slot].first = first;
+    first += index.slots[slot].count;
+    index.slots[slot].count = 0;
+  }
+  for (int32_t i = 0; i < verb_count; ++i) {
+    VerbPair* pair = pair_of(verbs[i]);
+    index.verbs[pair->first + pair->count++] = i;
+  }
+  return index;
+}
+
+const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type) {
+  const VerbPair* pair = slot_for(index, verb_pair_key(index.type_count, subject_type, object_type));
+  return pair->key == -1 ? nullptr : pair;
+}

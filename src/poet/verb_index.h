@@ -1,0 +1,33 @@
+// The verb index: the verbs grouped by their pair of subject and object type,
+// so that the verbs that fit two phrases are found without a walk over all.
+#pragma once
+
+#include <cstdint>
+
+struct VerbEntry;
+
+// The verbs of one pair of types, within VerbIndex::verbs.
+struct VerbPair {
+  int64_t key;    // verb_pair_key of the pair; -1 for an empty slot
+  int32_t first;  // position of its first verb in VerbIndex::verbs
+  int32_t count;
+};
+
+// An open-addressing table from a pair's key to its verbs, which lie in array
+// order, one pair after another, in `verbs`.
+struct VerbIndex {
+  int32_t type_count;  // of the vocabulary: the keys run up to its square
+  int64_t slot_mask;   // the slot count, a power of two, less one
+  VerbPair* slots;
+  int32_t* verbs;  // indices into PoetData::verbs
+};
+
+/// Returns the key of the pair of types: subject_type * type_count + object_type.
+int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t object_type);
+
+/// Returns the index of the `verb_count` verbs (at least 1) over `type_count`
+/// types; ends the program if its two tracked arrays cannot be had.
+VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count);
+
+/// Returns the verbs whose types are the pair, or null when there are none.
+const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type);
