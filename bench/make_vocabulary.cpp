@@ -1,7 +1,16 @@
-// Writes a valid poet file of the given scale to standard output: about
-// 1000 x scale nouns and verbs over 100 types, 100 quality groups, with every
-// verb's types carried by some noun. The same scale always gives the same file.
+// Writes a valid poet file of the given scale and shape to standard output;
+// the same scale and shape always give the same file.
+//
+//   versifax_make_vocabulary SCALE [dense|sparse]
+//
+// dense (the default): about 1000 x scale nouns and verbs over 100 types and
+// 90 quality groups, every verb's types carried by some noun, and most pairs
+// of nouns fitting some verb.
+// sparse: a vocabulary that grows by adding types: 100 x sqrt(scale) types,
+// 1000 x scale nouns of one or two types and as many verbs, on pairs of types
+// chosen so that about one random pair of nouns in fifteen fits a verb.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -9,7 +18,7 @@
 
 namespace {
 
-constexpr int type_count = 100;
+constexpr int dense_type_count = 100;
 
 const char* const genders[] = {"(he)", "(she)", "(it)", "(they)", "(i)", "(we)"};
 const char* const adjectives[] = {"pale", "old", "quiet", "bright", "lost", "small", "far", "green", "cold", "last"};
@@ -30,12 +39,13 @@ int below(int n) { return static_cast<int>(generator() % static_cast<uint64_t>(n
 // Most nouns and verbs use a few common types, as real vocabularies do.
 int common_type() {
   double u = std::uniform_real_distribution<double>(0, 1)(generator);
-  return static_cast<int>(type_count * u * u * u);
+  return static_cast<int>(dense_type_count * u * u * u);
 }
 
-void type_list(std::string* line, int first) {
+// Types `first` and up to `most_extra` more of the `types`, as "/t1/t7/".
+void type_list(std::string* line, int first, int most_extra, int types) {
   *line += "/t" + std::to_string(first);
-  for (int extra = below(3); extra > 0; --extra) *line += "/t" + std::to_string(below(type_count));
+  for (int extra = below(most_extra + 1); extra > 0; --extra) *line += "/t" + std::to_string(below(types));
   *line += "/";
 }
 
@@ -49,49 +59,108 @@ void phrase(std::string* line, long number) {
   *line += genders[below(6)];
 }
 
-}  // namespace
+std::string out;
 
-int main(int argc, char** argv) {
-  long scale = argc > 1 ? std::atol(argv[1]) : 1;
-  if (scale < 1) {
-    std::fprintf(stderr, "usage: versifax_make_vocabulary SCALE\n");
-    return 2;
-  }
-  std::string out;
-  auto flush = [&out] {
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    out.clear();
-  };
-  out += "; generated vocabulary, scale " + std::to_string(scale) + "\n&EXCLAMATIONS\n";
+void flush() {
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  out.clear();
+}
+
+void flush_when_full() {
+  if (out.size() > (1 << 20)) flush();
+}
+
+void exclamations() {
+  out += "&EXCLAMATIONS\n";
   for (int i = 0; i < 20; ++i) out += std::string(adjectives[i % 10]) + (i < 10 ? "\n" : " and still\n");
-  out += "&ENDEXCLAMATIONS\n&NOUNS\n";
+  out += "&ENDEXCLAMATIONS\n";
+}
+
+void dense(long scale) {
+  exclamations();
+  out += "&NOUNS\n";
   for (long i = 0; i < 1000 * scale; ++i) {
     out += "the ";
     phrase(&out, i);
     // The first hundred nouns carry every type once, so every verb fits some pair.
-    type_list(&out, i < type_count ? static_cast<int>(i) : common_type());
+    type_list(&out, i < dense_type_count ? static_cast<int>(i) : common_type(), 2, dense_type_count);
     out += '\n';
-    if (out.size() > (1 << 20)) flush();
+    flush_when_full();
   }
   out += "&ENDNOUNS\n&VERBS\n";
   for (long i = 0; i < 1000 * scale; ++i) {
     if (i % 10 == 0) out += "/t" + std::to_string(common_type()) + "/t" + std::to_string(common_type()) + "/\n";
     out += templates[below(10)];
     out += '\n';
-    if (out.size() > (1 << 20)) flush();
+    flush_when_full();
   }
   out += "&ENDVERBS\n&QUALITIES\n";
-  for (int t = 0; t < type_count; ++t) {
+  for (int t = 0; t < dense_type_count; ++t) {
     if (t % 10 == 9) continue;  // most groups, not all
     out += "/t" + std::to_string(t) + "/\n";
     for (long q = 0; q < 5 * scale; ++q) {
       phrase(&out, q);
-      type_list(&out, common_type());
+      type_list(&out, common_type(), 2, dense_type_count);
       out += '\n';
     }
-    if (out.size() > (1 << 20)) flush();
+    flush_when_full();
   }
   out += "&ENDQUALITIES\n";
+}
+
+void sparse(long scale) {
+  int types = static_cast<int>(std::lround(100 * std::sqrt(static_cast<double>(scale))));
+  exclamations();
+  out += "&NOUNS\n";
+  for (long i = 0; i < 1000 * scale; ++i) {
+    out += "the ";
+    phrase(&out, i);
+    // The first nouns carry every type once, so every type is carried.
+    type_list(&out, i < types ? static_cast<int>(i) : below(types), 1, types);
+    out += '\n';
+    flush_when_full();
+  }
+  // A noun carries 1.5 types on average, so a pair of nouns forms 2.25 pairs
+  // of types; with a verb on one pair of types in 34, about one pair of nouns
+  // in fifteen fits a verb. Each pair gets one to six verbs.
+  out += "&ENDNOUNS\n&VERBS\n";
+  long pairs = static_cast<long>(types) * types / 34;
+  for (long g = 0; g < pairs; ++g) {
+    out += "/t" + std::to_string(below(types)) + "/t" + std::to_string(below(types)) + "/\n";
+    for (int v = below(6); v >= 0; --v) {
+      out += templates[below(10)];
+      out += '\n';
+    }
+    flush_when_full();
+  }
+  out += "&ENDVERBS\n&QUALITIES\n";
+  for (int t = 0; t < types; t += 2) {
+    out += "/t" + std::to_string(t) + "/\n";
+    for (int q = 0; q < 5; ++q) {
+      phrase(&out, q);
+      type_list(&out, below(types), 1, types);
+      out += '\n';
+    }
+    flush_when_full();
+  }
+  out += "&ENDQUALITIES\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long scale = argc > 1 ? std::atol(argv[1]) : 1;
+  std::string shape = argc > 2 ? argv[2] : "dense";
+  if (scale < 1 || (shape != "dense" && shape != "sparse")) {
+    std::fprintf(stderr, "usage: versifax_make_vocabulary SCALE [dense|sparse]\n");
+    return 2;
+  }
+  out += "; generated vocabulary, " + std::string(shape == "sparse" ? "sparse shape, " : "") + "scale " +
+         std::to_string(scale) + "\n";
+  if (shape == "dense")
+    dense(scale);
+  else
+    sparse(scale);
   flush();
   return 0;
 }

@@ -17,22 +17,23 @@ struct PhraseSlot {
   int32_t noun_index;  // index of `noun` in PoetData::nouns; -1 for none
   const NounEntry* noun;
   const NounEntry* quality;  // attached quality, or null
-  char* phrase;              // receives the text that stands for the slot
+  char* phrase;              // receives the slot's phrase when it is a possessive and a quality
   Gender pronoun_gender;     // the quality's gender if attached, else the noun's
   Gender noun_gender;        // always the noun's own gender
   int32_t type_count;        // the quality's types if attached, else the noun's
   const int32_t* type_indices;
 };
 
-// The two buffers the phrases are written into, each phrase_buffer_size bytes.
+// The two buffers a phrase made of a possessive form and a quality is written
+// into, each phrase_buffer_size bytes.
 struct PhraseBuffers {
   char* subject;
   char* object;
 };
 
-/// Returns the size of each phrase buffer for the vocabulary: its longest
-/// phrase and the terminator, and never less than 256 bytes, so that no
-/// phrase is ever cut.
+/// Returns the size of each phrase buffer for the vocabulary: the longest
+/// possessive form, a space, its longest quality and the terminator, and never
+/// less than 256 bytes, so that no phrase is ever cut.
 int64_t phrase_buffer_size(const PoetData* poet);
 
 /// Returns the two phrase buffers for the vocabulary, subject first, each
@@ -53,11 +54,32 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
 /// Writes one poem of `lines_per_poem` lines, wrapped to `chars_per_line`,
-/// into the poem buffer of poem_buffer_size bytes; nothing for 0 or fewer. A
-/// line that would not fit is left out and ends the poem after the last
-/// whole line, which then ends with a full stop.
-void compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                  int32_t lines_per_poem, int32_t chars_per_line);
+/// into the poem buffer of poem_buffer_size bytes, and returns its length;
+/// nothing for 0 or fewer lines. A line that would not fit is left out and
+/// ends the poem after the last whole line, which then ends with a full stop.
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t chars_per_line);
+
+// What fills a line's placeholders, by Placeholder: the subject phrase, its
+// possessive and reflexive pronouns, the object phrase and its possessive.
+struct Fillers {
+  const char* texts[5];
+  size_t lengths[5];
+};
+
+/// Writes one line at `line`, NUL-terminated: the exclamation (or none), a
+/// space and the template, then ",\n"; the five placeholder kinds replaced in
+/// turn by replace_placeholder; a capital first letter; and the wrapping to
+/// `width`. Returns the line's length, or 0, having written nothing past
+/// line + room, when any step would need more than `room` bytes.
+size_t write_line_by_replacements(char* line, size_t room, const char* exclamation, const char* template_text,
+                                  const Fillers& fillers, int32_t width);
+
+/// Writes the same line, and gives the same answer, by copying the pieces of
+/// the prepared template and the fillers in one pass. REQUIRES: the verb's
+/// one_pass, and `pieces` its prepared template.
+size_t write_line_in_one_pass(char* line, size_t room, const char* exclamation, const char* template_text,
+                              const TemplatePiece* pieces, const Fillers& fillers, int32_t width);
 
 /// Replaces every occurrence of `placeholder` (never empty) in `text`, in
 /// place, searching again from each replacement's second character. Returns
@@ -65,7 +87,8 @@ void compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases
 /// terminator would need more than `room` bytes.
 bool replace_placeholder(const char* placeholder, const char* replacement, char* text, size_t room);
 
-/// Breaks `line` at spaces so its pieces fit `width`, indenting each
-/// continuation by four spaces. Returns false, leaving the line unchanged,
-/// when the wrapped line with its terminator would need more than `room` bytes.
-bool wrap_lines(char* line, int32_t width, size_t room);
+/// Breaks the NUL-terminated `line` of `length` bytes at spaces so its
+/// pieces fit `width`, indenting each continuation by four spaces. Returns
+/// the wrapped length, or 0, leaving the line unchanged, when the wrapped
+/// line with its terminator would need more than `room` bytes.
+size_t wrap_lines(char* line, size_t length, int32_t width, size_t room);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 #include "compose/compose.h"
 #include "support/messages.h"
@@ -25,56 +24,47 @@ const char* choose_exclamation(const PoetData* poet, Random* random) {
   return poet->exclamations[random_below(random, poet->exclamation_count)];
 }
 
-char* append(char* out, const char* text) {
-  size_t length = std::strlen(text);
+char* append(char* out, const char* text, size_t length) {
   std::memcpy(out, text, length);
   return out + length;
 }
 
-// A phrase that is the same as on the line before, in the same role, becomes
-// a pronoun of `same_row`; one with a quality reads as the noun's possessive
-// form and the quality. The buffers hold every form (phrase_buffer_size).
-void write_phrase(PhraseSlot* slot, const PhraseSlot& previous, PronounRow same_row) {
-  char* out = slot->phrase;
+char* append(char* out, const char* text) { return append(out, text, std::strlen(text)); }
+
+// The text that stands for a phrase: a pronoun of `same_row` when it is the
+// same as on the line before, in the same role; the noun's possessive form
+// and the quality, written into the slot's buffer (phrase_buffer_size holds
+// every such form); or the noun's own text.
+const char* phrase_of(PhraseSlot* slot, const PhraseSlot& previous, PronounRow same_row, size_t* length) {
   if (slot->noun_index == previous.noun_index && slot->quality == previous.quality) {
-    out = append(out, pronoun(same_row, slot->pronoun_gender));
-  } else if (slot->quality != nullptr) {
-    out = append(out, pronoun(pronoun_possessive, slot->noun_gender));
-    *out++ = ' ';
-    out = append(out, slot->quality->text);
-  } else {
-    out = append(out, slot->noun->text);
+    *length = pronoun_length(same_row, slot->pronoun_gender);
+    return pronoun(same_row, slot->pronoun_gender);
   }
+  if (slot->quality == nullptr) {
+    *length = std::strlen(slot->noun->text);
+    return slot->noun->text;
+  }
+  char* out = append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
+                     pronoun_length(pronoun_possessive, slot->noun_gender));
+  *out++ = ' ';
+  out = append(out, slot->quality->text);
   *out = '\0';
+  *length = static_cast<size_t>(out - slot->phrase);
+  return slot->phrase;
 }
 
-// Writes one finished line at `line`: the exclamation and template with its
-// placeholders filled, a capital and the wrapping. Returns false when it would
-// need more than `room` bytes.
-bool write_line(char* line, size_t room, const char* exclamation, const char* template_text, const PhraseSlot& subject,
-                const PhraseSlot& object, int32_t chars_per_line) {
-  size_t needed = std::strlen(template_text) + 3;
-  if (exclamation != nullptr) needed += std::strlen(exclamation) + 1;
-  if (needed > room) return false;
-  char* out = line;
-  if (exclamation != nullptr) {
-    out = append(out, exclamation);
-    *out++ = ' ';
-  }
-  out = append(out, template_text);
-  std::memcpy(out, ",\n", 3);
-
-  const std::pair<const char*, const char*> replacements[] = {
-      {"*sub", subject.phrase},
-      {"*psub", pronoun(pronoun_possessive, subject.pronoun_gender)},
-      {"*ref", pronoun(pronoun_reflexive, subject.pronoun_gender)},
-      {"*obj", object.phrase},
-      {"*pobj", pronoun(pronoun_possessive, object.pronoun_gender)},
-  };
-  for (const auto& [placeholder, replacement] : replacements)
-    if (!replace_placeholder(placeholder, replacement, line, room)) return false;
-  if (line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 32);
-  return wrap_lines(line, chars_per_line, room);
+// The phrases are made object first, as the rules have it.
+Fillers fillers_of(PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
+                   const PhraseSlot& previous_object) {
+  size_t object_length, subject_length;
+  const char* object_text = phrase_of(object, previous_object, pronoun_object, &object_length);
+  const char* subject_text = phrase_of(subject, previous_subject, pronoun_subject, &subject_length);
+  return Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
+                  pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
+                  pronoun(pronoun_possessive, object->pronoun_gender)},
+                 {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
+                  pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
+                  pronoun_length(pronoun_possessive, object->pronoun_gender)}};
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
@@ -95,14 +85,7 @@ void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, 
 }  // namespace
 
 int64_t phrase_buffer_size(const PoetData* poet) {
-  int64_t longest = phrase_buffer_minimum - 1;
-  for (int32_t i = 0; i < poet->noun_count; ++i)
-    longest = std::max(longest, static_cast<int64_t>(std::strlen(poet->nouns[i].text)));
-  for (int32_t t = 0; t < poet->type_count; ++t)
-    for (int32_t q = 0; q < poet->types[t].quality_count; ++q)
-      longest = std::max(longest,
-                         longest_possessive + 1 + static_cast<int64_t>(std::strlen(poet->types[t].qualities[q].text)));
-  return longest + 1;
+  return std::max(phrase_buffer_minimum, longest_possessive + 1 + poet->longest_quality_text + 1);
 }
 
 PhraseBuffers new_phrase_buffers(const PoetData* poet) {
@@ -112,8 +95,8 @@ PhraseBuffers new_phrase_buffers(const PoetData* poet) {
   return PhraseBuffers{subject, object};
 }
 
-void compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                  int32_t lines_per_poem, int32_t chars_per_line) {
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t chars_per_line) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -132,17 +115,21 @@ void compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases
   for (int32_t line = 0; line < lines_per_poem; ++line) {
     const VerbEntry* verb = choose_verb(poet, &subject, &object, random);
     const char* exclamation = choose_exclamation(poet, random);
-    write_phrase(&object, previous_object, pronoun_object);
-    write_phrase(&subject, previous_subject, pronoun_subject);
-    if (!write_line(w, static_cast<size_t>(end - w), exclamation, verb->template_text, subject, object,
-                    chars_per_line)) {
+    Fillers fillers = fillers_of(&subject, previous_subject, &object, previous_object);
+    auto room = static_cast<size_t>(end - w);
+    size_t written =
+        verb->one_pass ? write_line_in_one_pass(w, room, exclamation, verb->template_text,
+                                                poet->template_pieces + verb->first_piece, fillers, chars_per_line)
+                       : write_line_by_replacements(w, room, exclamation, verb->template_text, fillers, chars_per_line);
+    if (written == 0) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;
     }
-    w += std::strlen(w);
+    w += written;
     previous_subject = subject;
     previous_object = object;
     change_cast(poet, &subject, &object, random);
   }
   if (w != poem_buffer) w[-2] = '.';
+  return static_cast<size_t>(w - poem_buffer);
 }

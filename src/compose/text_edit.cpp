@@ -60,14 +60,15 @@ int64_t find_break(const char* line, int64_t length, int64_t width, int64_t star
 
 }  // namespace
 
-bool wrap_lines(char* line, int32_t width, size_t room) {
-  int64_t length = static_cast<int64_t>(std::strlen(line));
+size_t wrap_lines(char* line, size_t line_length, int32_t width, size_t room) {
+  auto length = static_cast<int64_t>(line_length);
+  if (length < width) return line_length;  // a line shorter than the width is never broken
   int64_t breaks = 0;
   for (int64_t start = 0, indent = 0, at; (at = find_break(line, length, width, start, indent)) >= 0;
        start = at + 1, indent = 4)
     ++breaks;
-  if (breaks == 0) return true;
-  if (length + 4 * breaks >= static_cast<int64_t>(room)) return false;
+  if (breaks == 0) return line_length;
+  if (length + 4 * breaks >= static_cast<int64_t>(room)) return 0;
   // Shift the line right by its growth, then copy it back forward with the
   // breaks: the copy never catches up with the part still to be read.
   char* source = line + 4 * breaks;
@@ -82,5 +83,5 @@ bool wrap_lines(char* line, int32_t width, size_t room) {
     out += 5;
   }
   std::memmove(out, source + start, static_cast<size_t>(length - start) + 1);
-  return true;
+  return static_cast<size_t>(length + 4 * breaks);
 }

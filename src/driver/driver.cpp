@@ -81,14 +81,14 @@ void run_poems(const PoetData* poet, int argc, char** argv) {
       tracked_alloc(poem_buffer_size, messages::ran_out_of_memory_allocating_buffer_to_recieve_poems));
   for (int32_t printed = 0; !settings.batch_mode || printed < settings.poem_count; ++printed) {
     uint32_t seed = random.state;  // running with -S and this value gives this poem first
-    compose_poem(poem_buffer, poet, phrases, &random, settings.lines_per_poem, settings.chars_per_line);
+    size_t length = compose_poem(poem_buffer, poet, phrases, &random, settings.lines_per_poem, settings.chars_per_line);
     write_text("\n\n");
     if (settings.print_seeds) {
       char seed_line[16];
       std::snprintf(seed_line, sizeof seed_line, "-S%u\n", seed);
       write_text(seed_line);
     }
-    write_text(poem_buffer);
+    write_output(poem_buffer, length);
     if (settings.batch_mode) continue;
     write_text(messages::prompt);
     int typed = read_input_byte();

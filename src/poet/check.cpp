@@ -130,13 +130,15 @@ bool carries_any(const NounEntry& entry, const bool* types) {
   return false;
 }
 
-void check_entry(const char* kind, const NounEntry& entry, const bool* used_by_verbs, int64_t phrase_length,
-                 Findings* findings) {
-  if (!carries_any(entry, used_by_verbs)) add(findings, entry.line_number, fits_no_verb, entry.text, kind);
-  if (entry.declared_type_count > entry.type_count)
-    add(findings, entry.line_number, names_a_type_twice, entry.text, kind);
-  if (phrase_length > longest_plain_phrase)
-    add(findings, entry.line_number, phrase_too_long, entry.text, kind, phrase_length);
+// Checks the entry read from line `line` of the line table.
+void check_entry(const char* kind, const NounEntry& entry, const LineTable& table, int32_t line,
+                 const bool* used_by_verbs, int64_t phrase_length, Findings* findings) {
+  int32_t number = table.line_numbers[line];
+  if (!carries_any(entry, used_by_verbs)) add(findings, number, fits_no_verb, entry.text, kind);
+  const char* text = table.lines[line];
+  int64_t declared = std::count(text, text + std::strlen(text), '/') - 1;
+  if (declared > entry.type_count) add(findings, number, names_a_type_twice, entry.text, kind);
+  if (phrase_length > longest_plain_phrase) add(findings, number, phrase_too_long, entry.text, kind, phrase_length);
 }
 
 void write_count(const char* label, int64_t count) {
@@ -185,16 +187,18 @@ void print_vocabulary_check(const PoetData* poet) {
           int64_t{verb.added_subject} + 2 * int64_t{verb.added_object});
   }
   for (int32_t i = 0; i < poet->noun_count; ++i)
-    check_entry("noun", poet->nouns[i], used_by_verbs, static_cast<int64_t>(std::strlen(poet->nouns[i].text)),
-                &findings);
+    check_entry("noun", poet->nouns[i], poet->lines, poet->lines.markers[nouns_start] + 1 + i, used_by_verbs,
+                static_cast<int64_t>(std::strlen(poet->nouns[i].text)), &findings);
   for (int32_t t = 0; t < type_count; ++t) {
     const TypeEntry& type = poet->types[t];
     if (type.naming_lines == 1) add(&findings, type.line_number, type_named_once, nullptr, type.name);
     if (type.quality_count == 0) continue;
-    if (!carried_by_nouns[t]) add(&findings, type.group_line_number, qualities_never_drawn, nullptr, type.name);
+    if (!carried_by_nouns[t])
+      add(&findings, poet->lines.line_numbers[type.group_line], qualities_never_drawn, nullptr, type.name);
     for (int32_t q = 0; q < type.quality_count; ++q) {
       int64_t phrase = longest_possessive[t] + 1 + static_cast<int64_t>(std::strlen(type.qualities[q].text));
-      check_entry("quality", type.qualities[q], used_by_verbs, carried_by_nouns[t] ? phrase : 0, &findings);
+      check_entry("quality", type.qualities[q], poet->lines, type.group_line + 1 + q, used_by_verbs,
+                  carried_by_nouns[t] ? phrase : 0, &findings);
     }
   }
   std::sort(findings.items, findings.items + findings.count,

@@ -10,6 +10,7 @@
 #include "poet/line_table.h"
 #include "poet/poet.h"
 #include "poet/sections.h"
+#include "poet/templates.h"
 #include "poet/types.h"
 #include "support/messages.h"
 #include "support/tracked.h"
@@ -46,12 +47,14 @@ void check_some_verb_fits(const PoetData* poet) {
 // Everything after the read: the text is a tracked block of size + 1 bytes.
 PoetData* build_poet(PoetData* poet, char* text) {
   LineTable table = read_line_table(text);
+  poet->lines = table;
   TypeLookup lookup = discover_types(table, poet);
   read_exclamations(table, poet);
   read_nouns(table, lookup, poet);
   read_verbs(table, lookup, poet);
   poet->verb_index = build_verb_index(poet->verbs, poet->verb_count, poet->type_count);
   read_qualities(table, lookup, poet);
+  choose_line_writers(poet);
   check_some_verb_fits(poet);
   return poet;
 }

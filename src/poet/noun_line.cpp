@@ -12,13 +12,6 @@
 #include "support/platform.h"
 #include "support/tracked.h"
 
-const PronounTable pronoun_table = {{
-    "he",      "she",     "it",     "they",       "i",      "we",         // subject
-    "him",     "her",     "it",     "them",       "me",     "us",         // object
-    "his",     "her",     "its",    "their",      "my",     "our",        // possessive
-    "himself", "herself", "itself", "themselves", "myself", "ourselves",  // reflexive
-}};
-
 namespace {
 
 // Markers in the order they are tried: the first one found decides.
@@ -29,21 +22,46 @@ const char* const gender_markers[6] = {"(he)", "(she)", "(it)", "(they)", "(i)",
   quit_program(messages::it_went_wrong);
 }
 
-// The gender markers that begin at `p`, one bit each.
-unsigned markers_at(const char* p) {
-  unsigned found = 0;
-  for (unsigned g = 0; g < 6; ++g) {
-    const char* m = gender_markers[g];
-    size_t k = 1;  // p[0] is the "(" that every marker begins with
-    while (m[k] != '\0' && p[k] == m[k]) ++k;
-    found |= static_cast<unsigned>(m[k] == '\0') << g;
+// The gender marker that begins at `p`, a "(", as its bit, or 0. The
+// markers differ in their second byte, but for "(i)" and "(it)", which the
+// third tells apart; the comparison stops at the first byte that differs.
+unsigned marker_at(const char* p) {
+  unsigned g;
+  switch (p[1]) {
+    case 'h':
+      g = 0;
+      break;
+    case 's':
+      g = 1;
+      break;
+    case 'i':
+      g = p[2] == 't' ? 2 : 4;
+      break;
+    case 't':
+      g = 3;
+      break;
+    case 'w':
+      g = 5;
+      break;
+    default:
+      return 0;
   }
-  return found;
+  const char* m = gender_markers[g];
+  size_t k = 1;
+  while (m[k] != '\0' && p[k] == m[k]) ++k;
+  return m[k] == '\0' ? 1u << g : 0;
+}
+
+// Sorts type indices by insertion and drops repeats; returns how many stay.
+int32_t sort_unique(int32_t* indices, int32_t count) {
+  for (int32_t i = 1; i < count; ++i)
+    for (int32_t j = i; j > 0 && indices[j - 1] > indices[j]; --j) std::swap(indices[j - 1], indices[j]);
+  return static_cast<int32_t>(std::unique(indices, indices + count) - indices);
 }
 
 }  // namespace
 
-void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup) {
+size_t parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup) {
   // One walk finds the first "(", every gender marker (each begins with "(")
   // and the slashes; the first few slashes are kept to spare a second walk.
   constexpr int kept_slashes = 16;
@@ -59,7 +77,7 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
       ++slash_count;
     } else if (*p == '(') {
       if (first_paren == nullptr) first_paren = p;
-      markers |= markers_at(p);
+      markers |= marker_at(p);
     }
   }
   const char* end = p;
@@ -78,7 +96,8 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
 
   int64_t declared = slash_count - 1;
   if (declared < 1) reject_line(messages::no_types_found_for_verb);
-  auto indices = tracked_array<int32_t>(declared, nullptr);
+  // A line carries at most the types it declares: two fit in the record.
+  int32_t* indices = declared <= 2 ? entry->inline_types : tracked_array<int32_t>(declared, nullptr);
 
   // A type's name holds no slash inside, so the types a line carries are the
   // stretches between its neighbouring slashes.
@@ -93,13 +112,14 @@ void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& looku
     first = second;
   }
   // Ascending and distinct: a line that names a type twice carries it once.
-  std::sort(indices, indices + stored);
-  stored = static_cast<int32_t>(std::unique(indices, indices + stored) - indices);
+  // Lines carry a few types, which an insertion sort orders fastest; a line
+  // of many (hundreds of slashes) is sorted first, so that it stays n log n.
+  if (stored > 16) std::sort(indices, indices + stored);
+  stored = sort_unique(indices, stored);
 
   entry->text = text;
+  entry->type_indices = indices;
   entry->gender = gender;
   entry->type_count = stored;
-  entry->type_indices = indices;
-  entry->line_number = 0;
-  entry->declared_type_count = static_cast<int32_t>(declared);
+  return text_length;
 }

@@ -1,10 +1,13 @@
 // Noun and quality lines: a phrase, a gender marker and a list of types.
 #pragma once
 
+#include <cstddef>
+
 struct NounEntry;
 struct TypeLookup;
 
-/// Fills `entry` from a noun or quality line, finding its types through the
-/// lookup of the loaded types; its line_number is left 0. A malformed line
-/// prints its fault and ends the program through quit_program("It went wrong\n").
-void parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup);
+/// Fills `entry`, in place where it stays, from a noun or quality line,
+/// finding its types through the lookup of the loaded types; returns the
+/// length of its text. A malformed line prints its fault and ends the program
+/// through quit_program("It went wrong\n").
+size_t parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup);

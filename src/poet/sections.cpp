@@ -10,6 +10,7 @@
 #include "poet/line_table.h"
 #include "poet/noun_line.h"
 #include "poet/poet.h"
+#include "poet/templates.h"
 #include "poet/types.h"
 #include "support/messages.h"
 #include "support/platform.h"
@@ -73,27 +74,6 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
   fail_load(messages::corrupt_verb_data_2);
 }
 
-// A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets " *obj" after.
-void complete_template(VerbEntry* verb) {
-  const char* old_template = verb->template_text;
-  std::string_view text(old_template);
-  bool lacks_subject = text.find("*sub") == std::string_view::npos;
-  bool lacks_object = text.find("*obj") == std::string_view::npos;
-  if (!lacks_subject && !lacks_object) return;
-  size_t length = text.size();
-  int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
-  auto done = static_cast<char*>(tracked_alloc(size, messages::low_memory));
-  char* out = done;
-  if (lacks_subject) out = std::copy_n("*sub ", 5, out);
-  out = std::copy_n(old_template, length, out);
-  if (lacks_object) out = std::copy_n(" *obj", 5, out);
-  *out = '\0';
-  tracked_free(verb->template_text);
-  verb->template_text = done;
-  verb->added_subject = lacks_subject;
-  verb->added_object = lacks_object;
-}
-
 }  // namespace
 
 void fail_load(const char* message) {
@@ -113,6 +93,7 @@ void read_exclamations(const LineTable& table, PoetData* poet) {
     poet->exclamations[i] = static_cast<char*>(
         tracked_alloc(static_cast<int64_t>(size), messages::couldnt_allocate_memory_for_exclamation_data));
     std::memcpy(poet->exclamations[i], line, size);
+    poet->phrases_hold_star |= std::memchr(line, '*', size) != nullptr;
   }
 }
 
@@ -123,8 +104,8 @@ void read_nouns(const LineTable& table, const TypeLookup& lookup, PoetData* poet
   poet->nouns = tracked_array<NounEntry>(count, messages::ran_out_of_memory);
   poet->noun_count = count;
   for (int32_t i = 0; i < count; ++i) {
-    parse_noun_line(table.lines[section.start + 1 + i], &poet->nouns[i], lookup);
-    poet->nouns[i].line_number = table.line_numbers[section.start + 1 + i];
+    size_t length = parse_noun_line(table.lines[section.start + 1 + i], &poet->nouns[i], lookup);
+    poet->phrases_hold_star |= std::memchr(poet->nouns[i].text, '*', length) != nullptr;
   }
 }
 
@@ -146,9 +127,9 @@ void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet
     if (subject < 0 || object < 0) fail_verb_types(poet, subject, object);
     for (++i; stored < count && !has_slash(table.lines[i]); ++i)
       poet->verbs[stored++] =
-          VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], false, false};
+          VerbEntry{duplicate_string(table.lines[i]), subject, object, table.line_numbers[i], 0, false, false, false};
   }
-  for (int32_t i = 0; i < count; ++i) complete_template(&poet->verbs[i]);
+  complete_templates(poet);
 }
 
 void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* poet) {
@@ -165,10 +146,11 @@ void read_qualities(const LineTable& table, const TypeLookup& lookup, PoetData* 
     // A group without quality lines asks for zero bytes, which the allocator refuses.
     type->qualities = tracked_array<NounEntry>(count, nullptr);
     type->quality_count = count;
-    type->group_line_number = table.line_numbers[i];
+    type->group_line = i;
     for (int32_t j = 0; j < count; ++j) {
-      parse_noun_line(table.lines[i + 1 + j], &type->qualities[j], lookup);
-      type->qualities[j].line_number = table.line_numbers[i + 1 + j];
+      size_t length = parse_noun_line(table.lines[i + 1 + j], &type->qualities[j], lookup);
+      poet->phrases_hold_star |= std::memchr(type->qualities[j].text, '*', length) != nullptr;
+      poet->longest_quality_text = std::max(poet->longest_quality_text, static_cast<int64_t>(length));
     }
     i += count + 1;
   }

@@ -17,8 +17,8 @@ void read_exclamations(const LineTable& table, PoetData* poet);
 /// Parses the lines between the noun markers into poet->nouns.
 void read_nouns(const LineTable& table, const TypeLookup& lookup, PoetData* poet);
 
-/// Reads the verb groups into poet->verbs and completes every template so
-/// that it holds "*sub" and "*obj".
+/// Reads the verb groups into poet->verbs, then completes and prepares every
+/// template (complete_templates).
 void read_verbs(const LineTable& table, const TypeLookup& lookup, PoetData* poet);
 
 /// Reads the quality groups into the qualities of the types they name.

@@ -139,7 +139,7 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
   int32_t index = 0;
   for (DiscoveryNode* node = front; node != nullptr; node = node->next, ++index) {
     const TypeSighting& seen = sightings[count - 1 - index];
-    types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, 0};
+    types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, -1};
   }
   for (size_t s = 0; s < lookup.slot_count; ++s)
     if (lookup.slots[s].name != nullptr) lookup.slots[s].index = count - 1 - lookup.slots[s].index;

@@ -21,16 +21,12 @@ VerbPair* slot_for(const VerbIndex& index, int64_t key) {
 
 }  // namespace
 
-int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t object_type) {
-  return static_cast<int64_t>(subject_type) * type_count + object_type;
-}
-
 VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count) {
   int64_t pairs = std::min<int64_t>(verb_count, static_cast<int64_t>(type_count) * type_count);
   int64_t slots = 4;
   while (slots < 2 * pairs) slots *= 2;
   VerbIndex index{type_count, slots - 1, tracked_array<VerbPair>(slots, nullptr),
-                  tracked_array<int32_t>(verb_count, nullptr)};
+                  tracked_array<int32_t>(verb_count, nullptr), nullptr};
   std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
   auto pair_of = [&](const VerbEntry& verb) {
     int64_t key = verb_pair_key(type_count, verb.subject_type, verb.object_type);
@@ -48,6 +44,15 @@ VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t t
   for (int32_t i = 0; i < verb_count; ++i) {
     VerbPair* pair = pair_of(verbs[i]);
     index.verbs[pair->first + pair->count++] = i;
+  }
+  if (type_count <= most_pair_bits_types) {
+    int64_t words = (static_cast<int64_t>(type_count) * type_count + 63) / 64;
+    index.pair_bits = tracked_array<uint64_t>(words, nullptr);
+    std::fill_n(index.pair_bits, words, 0);
+    for (int32_t i = 0; i < verb_count; ++i) {
+      auto key = static_cast<uint64_t>(verb_pair_key(type_count, verbs[i].subject_type, verbs[i].object_type));
+      index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
+    }
   }
   return index;
 }

@@ -14,16 +14,25 @@ struct VerbPair {
 };
 
 // An open-addressing table from a pair's key to its verbs, which lie in array
-// order, one pair after another, in `verbs`.
+// order, one pair after another, in `verbs`; and a bit for each pair, set
+// when it has verbs, so that the common question, does a pair of phrases fit
+// any verb, costs no probe of the table.
 struct VerbIndex {
   int32_t type_count;  // of the vocabulary: the keys run up to its square
   int64_t slot_mask;   // the slot count, a power of two, less one
   VerbPair* slots;
-  int32_t* verbs;  // indices into PoetData::verbs
+  int32_t* verbs;       // indices into PoetData::verbs
+  uint64_t* pair_bits;  // bit `key` for each pair's key; null past most_pair_bits_types
 };
 
+// The bits take type_count squared bits: 2 MiB for 4096 types. Vocabularies
+// with more types (hostile or generated ones) ask the table instead.
+constexpr int32_t most_pair_bits_types = 4096;
+
 /// Returns the key of the pair of types: subject_type * type_count + object_type.
-int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t object_type);
+inline int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t object_type) {
+  return static_cast<int64_t>(subject_type) * type_count + object_type;
+}
 
 /// Returns the index of the `verb_count` verbs (at least 1) over `type_count`
 /// types; ends the program if its two tracked arrays cannot be had.
@@ -31,3 +40,10 @@ VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t t
 
 /// Returns the verbs whose types are the pair, or null when there are none.
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type);
+
+/// Returns whether some verb has the pair of types.
+inline bool pair_has_verbs(const VerbIndex& index, int32_t subject_type, int32_t object_type) {
+  if (index.pair_bits == nullptr) return find_verb_pair(index, subject_type, object_type) != nullptr;
+  uint64_t key = static_cast<uint64_t>(verb_pair_key(index.type_count, subject_type, object_type));
+  return (index.pair_bits[key / 64] >> (key % 64)) & 1;
+}

@@ -15,13 +15,15 @@ inline void random_seed(Random* random, uint32_t word) { random->state = word; }
 /// Returns the next draw, 0 to 2^31 - 2: 48271 x state mod 2^31 - 1, with
 /// bit 31 of the state cleared and a zero state taken as 1.
 inline int32_t random_next(Random* random) {
-  // Schrage's method keeps 48271 * x mod (2^31 - 1) within 32 bits.
-  auto x = static_cast<int32_t>(random->state & 0x7FFFFFFFu);
+  uint64_t x = random->state & 0x7FFFFFFFu;
   if (x == 0) x = 1;
-  int32_t t = 48271 * (x % 44488) - 3399 * (x / 44488);
-  if (t < 0) t += 0x7FFFFFFF;
+  // 48271 * x fits in 64 bits, and 2^31 is 1 modulo 2^31 - 1: the remainder
+  // is the low 31 bits plus the rest, less the modulus once if that reaches it.
+  uint64_t product = 48271 * x;
+  uint64_t t = (product & 0x7FFFFFFFu) + (product >> 31);
+  if (t >= 0x7FFFFFFFu) t -= 0x7FFFFFFFu;
   random->state = static_cast<uint32_t>(t);
-  return t;
+  return static_cast<int32_t>(t);
 }
 
 /// Returns one draw modulo n. REQUIRES: n >= 1.

@@ -24,7 +24,13 @@ std::string replaced(const char* placeholder, const char* replacement, const std
 }
 
 std::string wrapped(int32_t width, const std::string& line, size_t room = 1000) {
-  return edited(line, room, [width](char* t, size_t r) { return wrap_lines(t, width, r); });
+  return edited(line, room, [width](char* t, size_t r) {
+    size_t length = wrap_lines(t, std::strlen(t), width, r);
+    if (length != 0) {
+      EXPECT_EQ(length, std::strlen(t)) << "the length returned";
+    }
+    return length != 0;
+  });
 }
 
 TEST(ReplacePlaceholderTest, ReplacesEveryOccurrence) {

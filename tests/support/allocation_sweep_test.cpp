@@ -70,12 +70,15 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("Trouble allocating memory for exclamation data\n", 2 * 8),
       failure(excl, 5), failure(excl, 3),
       failure("Ran out of memory\n", 3 * sizeof(NounEntry)),
-      failure("", 9), failure("", 4), failure("", 9), failure("", 4), failure("", 10), failure("", 4),
+      failure("", 9), failure("", 10),                               // the noun texts (two of 9 bytes); types are inline
       failure("Ran out of space allocating memory for verbs\n", 3 * sizeof(VerbEntry)),
       failure("", 19), failure("", 31), failure("", 26),             // the three templates
+      failure("", 3 * 4 * sizeof(TemplatePiece)),                    // their pieces: room for four each,
+      failure("", 24 * sizeof(TemplatePiece)),                       // doubled for the most the third may need
       failure("", 8 * sizeof(VerbPair)), failure("", 3 * 4),         // the verbs by pair of types
+      failure("", 8),                                                // a bit for each of the four pairs
       failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
-      failure("", 6), failure("", 4), failure("", 10), failure("", 4),
+      failure("", 6), failure("", 10),
       failure("", 2),                                                // the types that nouns carry
       failure("Couldnt allocate space for subject string\n", 256),
       failure("Couldnt allocate space for object string\n", 256),

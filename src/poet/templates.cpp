@@ -1,0 +1,129 @@
+// Prepared templates. A line is the exclamation and template with their
+// placeholders replaced one kind after another, each replacement searched
+// again from its second byte; the pieces let the composer write the same line
+// by copying, in one pass, wherever that is provably the same.
+
+#include "poet/templates.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "poet/poet.h"
+#include "support/messages.h"
+#include "support/tracked.h"
+
+namespace {
+
+// The placeholder that begins at `star`, a "*" before `end`, or -1.
+int32_t placeholder_at(const char* star, const char* end) {
+  for (int32_t k = 0; k < 5; ++k) {
+    auto length = static_cast<size_t>(placeholder_length(k));
+    if (static_cast<size_t>(end - star) >= length && std::memcmp(star, placeholder_names[k], length) == 0) return k;
+  }
+  return -1;
+}
+
+// The prepared templates, while they are written.
+struct Pieces {
+  TemplatePiece* items;
+  int64_t count;
+  int64_t capacity;
+};
+
+// Adds the pieces of `text` and returns true, setting bit k of `*kinds` for
+// each kind k of placeholder it holds; or returns false, leaving
+// pieces->count as it was, when the verb cannot be written in one pass
+// whatever the phrases: a "*" that begins no placeholder; a placeholder
+// directly after one of its own kind (after an empty replacement the search
+// goes on one byte past where the second then stands, and misses it); or a
+// literal run too long for a piece.
+bool split_template(const char* text, Pieces* pieces, unsigned* kinds) {
+  size_t length = std::strlen(text);
+  // A placeholder takes four bytes at least: room for the most pieces.
+  auto most = static_cast<int64_t>(length / 4) + 1;
+  if (pieces->count + most > pieces->capacity) {
+    int64_t capacity = std::max(2 * pieces->capacity, pieces->count + most);
+    pieces->items =
+        static_cast<TemplatePiece*>(regrow_tracked(pieces->items, sizeof(TemplatePiece), pieces->count, capacity));
+    pieces->capacity = capacity;
+  }
+  TemplatePiece* out = pieces->items + pieces->count;
+  const char* literal = text;
+  const char* end = text + length;
+  int32_t previous = -1;
+  *kinds = 0;
+  for (const char* star = text; (star = static_cast<const char*>(std::memchr(star, '*', end - star))) != nullptr;) {
+    int32_t placeholder = placeholder_at(star, end);
+    if (placeholder < 0 || (star == literal && placeholder == previous) || star - literal >= piece_literal_limit)
+      return false;
+    *out++ = TemplatePiece{static_cast<uint32_t>(star - literal), static_cast<uint32_t>(placeholder)};
+    *kinds |= 1u << placeholder;
+    star += placeholder_length(placeholder);
+    literal = star;
+    previous = placeholder;
+  }
+  if (end - literal >= piece_literal_limit) return false;
+  *out++ = TemplatePiece{static_cast<uint32_t>(end - literal), template_end};
+  pieces->count = out - pieces->items;
+  return true;
+}
+
+// A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets
+// " *obj" after, in a new block that replaces the old one.
+void complete(VerbEntry* verb, bool lacks_subject, bool lacks_object) {
+  const char* old_template = verb->template_text;
+  size_t length = std::strlen(old_template);
+  int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
+  auto done = static_cast<char*>(tracked_alloc(size, messages::low_memory));
+  char* out = done;
+  if (lacks_subject) out = std::copy_n("*sub ", 5, out);
+  out = std::copy_n(old_template, length, out);
+  if (lacks_object) out = std::copy_n(" *obj", 5, out);
+  *out = '\0';
+  tracked_free(verb->template_text);
+  verb->template_text = done;
+  verb->added_subject = lacks_subject;
+  verb->added_object = lacks_object;
+}
+
+bool holds(const char* text, const char* placeholder) { return std::strstr(text, placeholder) != nullptr; }
+
+}  // namespace
+
+void complete_templates(PoetData* poet) {
+  // Most templates have two or three placeholders, and so three or four
+  // pieces: the array starts with room for four a verb and grows if needed.
+  Pieces pieces{nullptr, 0, 4 * int64_t{poet->verb_count}};
+  pieces.items = tracked_array<TemplatePiece>(pieces.capacity, nullptr);
+  for (int32_t i = 0; i < poet->verb_count; ++i) {
+    VerbEntry& verb = poet->verbs[i];
+    int64_t first = pieces.count;
+    unsigned kinds;
+    bool split = split_template(verb.template_text, &pieces, &kinds);
+    // The pieces of a template that splits tell which placeholders it holds.
+    bool has_subject = split ? (kinds >> placeholder_sub) & 1 : holds(verb.template_text, "*sub");
+    bool has_object = split ? (kinds >> placeholder_obj) & 1 : holds(verb.template_text, "*obj");
+    if (!has_subject || !has_object) {
+      complete(&verb, !has_subject, !has_object);
+      if (split) {
+        pieces.count = first;
+        split = split_template(verb.template_text, &pieces, &kinds);
+      }
+    }
+    verb.first_piece = split ? static_cast<int32_t>(first) : -1;
+  }
+  poet->template_pieces = pieces.items;
+}
+
+void choose_line_writers(PoetData* poet) {
+  // The decision, made once per verb: its lines are written in one pass
+  // when no phrase can hold a "*" (then no phrase or pronoun, which hold
+  // none, can hold or with its neighbours form a placeholder) and its
+  // template splits into pieces (see split_template). Then each of the five
+  // replacements finds exactly the template's own placeholders of its kind,
+  // in the order they stand, and writes text that no later replacement can
+  // match; so copying the pieces and the replacements in one pass gives the
+  // same bytes. Every other verb is written by the five replacements.
+  for (int32_t i = 0; i < poet->verb_count; ++i)
+    poet->verbs[i].one_pass = poet->verbs[i].first_piece >= 0 && !poet->phrases_hold_star;
+}

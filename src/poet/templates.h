@@ -1,0 +1,16 @@
+// Templates: each verb's template completed so that it holds "*sub" and
+// "*obj", and split once, while loading, into literal pieces and
+// placeholders, from which the composer writes lines in one pass.
+#pragma once
+
+struct PoetData;
+
+/// Puts "*sub " in front of every template that lacks "*sub" and " *obj"
+/// after every one that lacks "*obj" (the old template given back), and
+/// fills poet->template_pieces and each verb's first_piece. Ends the program
+/// if a block cannot be had.
+void complete_templates(PoetData* poet);
+
+/// Sets each verb's one_pass. REQUIRES: the templates are complete and every
+/// section is read.
+void choose_line_writers(PoetData* poet);
