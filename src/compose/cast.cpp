@@ -74,6 +74,27 @@ bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, int32_t
   return false;
 }
 
+// Whether some verb fits nouns `s` and `o`, asked of their packed types,
+// and of the noun records only for nouns of many types.
+bool nouns_fit(const PoetData* poet, int32_t s, int32_t o) {
+  const VerbIndex& index = poet->verb_index;
+  if (!index.can_be_subject[s]) return false;
+  uint32_t subject = index.packed_types[s];
+  uint32_t object = index.packed_types[o];
+  if (subject == many_types || object == many_types) {
+    const NounEntry& a = poet->nouns[s];
+    const NounEntry& b = poet->nouns[o];
+    return any_verb_fits(index, a.type_indices, a.type_count, b.type_indices, b.type_count);
+  }
+  for (uint32_t s_type : {subject & 0xFFFF, subject >> 16}) {
+    if (s_type == no_second_type) continue;
+    for (uint32_t o_type : {object & 0xFFFF, object >> 16})
+      if (o_type != no_second_type && pair_has_verbs(index, static_cast<int32_t>(s_type), static_cast<int32_t>(o_type)))
+        return true;
+  }
+  return false;
+}
+
 // Draws a new noun for the subject, then one for the object, until some verb
 // fits the two; the phrases then have no quality. The slots are set once the
 // pair is found, which draws exactly as pick_noun would at each step.
@@ -82,8 +103,7 @@ void pick_fitting_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* o
   do {
     s = random_below(random, poet->noun_count);
     o = random_below(random, poet->noun_count);
-  } while (!any_verb_fits(poet->verb_index, poet->nouns[s].type_indices, poet->nouns[s].type_count,
-                          poet->nouns[o].type_indices, poet->nouns[o].type_count));
+  } while (!nouns_fit(poet, s, o));
   set_noun(poet, subject, s);
   set_noun(poet, object, o);
 }

@@ -52,7 +52,7 @@ PoetData* build_poet(PoetData* poet, char* text) {
   read_exclamations(table, poet);
   read_nouns(table, lookup, poet);
   read_verbs(table, lookup, poet);
-  poet->verb_index = build_verb_index(poet->verbs, poet->verb_count, poet->type_count);
+  poet->verb_index = build_verb_index(poet->verbs, poet->verb_count, poet->type_count, poet->nouns, poet->noun_count);
   read_qualities(table, lookup, poet);
   choose_line_writers(poet);
   check_some_verb_fits(poet);

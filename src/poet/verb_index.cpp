@@ -21,12 +21,18 @@ VerbPair* slot_for(const VerbIndex& index, int64_t key) {
 
 }  // namespace
 
-VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count) {
+VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count, const NounEntry* nouns,
+                           int32_t noun_count) {
   int64_t pairs = std::min<int64_t>(verb_count, static_cast<int64_t>(type_count) * type_count);
   int64_t slots = 4;
   while (slots < 2 * pairs) slots *= 2;
-  VerbIndex index{type_count, slots - 1, tracked_array<VerbPair>(slots, nullptr),
-                  tracked_array<int32_t>(verb_count, nullptr), nullptr};
+  VerbIndex index{type_count,
+                  slots - 1,
+                  tracked_array<VerbPair>(slots, nullptr),
+                  tracked_array<int32_t>(verb_count, nullptr),
+                  nullptr,
+                  nullptr,
+                  nullptr};
   std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
   auto pair_of = [&](const VerbEntry& verb) {
     int64_t key = verb_pair_key(type_count, verb.subject_type, verb.object_type);
@@ -53,6 +59,27 @@ VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t t
       auto key = static_cast<uint64_t>(verb_pair_key(type_count, verbs[i].subject_type, verbs[i].object_type));
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
+  }
+  // Nouns that carry no subject type fit no verb as subject: the draws of new
+  // nouns pass them over without a look at their types.
+  auto is_subject = tracked_array<bool>(type_count, nullptr);
+  std::fill_n(is_subject, type_count, false);
+  for (int32_t i = 0; i < verb_count; ++i) is_subject[verbs[i].subject_type] = true;
+  index.can_be_subject = tracked_array<bool>(noun_count, nullptr);
+  for (int32_t i = 0; i < noun_count; ++i) {
+    const NounEntry& noun = nouns[i];
+    index.can_be_subject[i] =
+        std::any_of(noun.type_indices, noun.type_indices + noun.type_count, [&](int32_t t) { return is_subject[t]; });
+  }
+  tracked_free(is_subject);
+  index.packed_types = tracked_array<uint32_t>(noun_count, nullptr);
+  for (int32_t i = 0; i < noun_count; ++i) {
+    const NounEntry& noun = nouns[i];
+    uint32_t packed = many_types;
+    if (type_count < static_cast<int32_t>(no_second_type) && noun.type_count <= 2)
+      packed = static_cast<uint32_t>(noun.type_indices[0]) |
+               (noun.type_count == 2 ? static_cast<uint32_t>(noun.type_indices[1]) : no_second_type) << 16;
+    index.packed_types[i] = packed;
   }
   return index;
 }

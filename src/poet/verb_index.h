@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct NounEntry;
 struct VerbEntry;
 
 // The verbs of one pair of types, within VerbIndex::verbs.
@@ -23,7 +24,18 @@ struct VerbIndex {
   VerbPair* slots;
   int32_t* verbs;       // indices into PoetData::verbs
   uint64_t* pair_bits;  // bit `key` for each pair's key; null past most_pair_bits_types
+  // For the draws of new nouns until a pair fits, by noun, apart from the
+  // noun records so that a million nouns stay in cache: whether it carries a
+  // type that some verb asks for in its subject, and its types packed.
+  bool* can_be_subject;
+  uint32_t* packed_types;  // see pack_types
 };
+
+// A noun's one or two types in 16 bits each, the second no_second_type when
+// it has one; or many_types when it has more, or the vocabulary has
+// no_second_type types or more.
+constexpr uint32_t no_second_type = 0xFFFF;
+constexpr uint32_t many_types = 0xFFFFFFFF;
 
 // The bits take type_count squared bits: 2 MiB for 4096 types. Vocabularies
 // with more types (hostile or generated ones) ask the table instead.
@@ -35,8 +47,10 @@ inline int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t o
 }
 
 /// Returns the index of the `verb_count` verbs (at least 1) over `type_count`
-/// types; ends the program if its two tracked arrays cannot be had.
-VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count);
+/// types for the `noun_count` nouns; ends the program if its tracked arrays
+/// cannot be had.
+VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count, const NounEntry* nouns,
+                           int32_t noun_count);
 
 /// Returns the verbs whose types are the pair, or null when there are none.
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type);

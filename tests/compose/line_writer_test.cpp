@@ -81,7 +81,8 @@ std::string phrase(Generator* g, const PoetData* poet, PronounRow row, Gender ge
       return poet->nouns[g->Below(poet->noun_count)].text;
     case 1: {
       const TypeEntry& type = poet->types[0];
-      return std::string(pronoun(pronoun_possessive, g->Below(6))) + " " + type.qualities[g->Below(type.quality_count)].text;
+      return std::string(pronoun(pronoun_possessive, g->Below(6))) + " " +
+             type.qualities[g->Below(type.quality_count)].text;
     }
     default:
       return pronoun(row, gender);
@@ -89,12 +90,12 @@ std::string phrase(Generator* g, const PoetData* poet, PronounRow row, Gender ge
 }
 
 Fillers fillers_of(const LineCase& c) {
-  return Fillers{{c.subject.c_str(), pronoun(pronoun_possessive, c.subject_gender),
-                  pronoun(pronoun_reflexive, c.subject_gender), c.object.c_str(),
-                  pronoun(pronoun_possessive, c.object_gender)},
-                 {c.subject.size(), pronoun_length(pronoun_possessive, c.subject_gender),
-                  pronoun_length(pronoun_reflexive, c.subject_gender), c.object.size(),
-                  pronoun_length(pronoun_possessive, c.object_gender)}};
+  return Fillers{
+      {c.subject.c_str(), pronoun(pronoun_possessive, c.subject_gender), pronoun(pronoun_reflexive, c.subject_gender),
+       c.object.c_str(), pronoun(pronoun_possessive, c.object_gender)},
+      {c.subject.size(), pronoun_length(pronoun_possessive, c.subject_gender),
+       pronoun_length(pronoun_reflexive, c.subject_gender), c.object.size(),
+       pronoun_length(pronoun_possessive, c.object_gender)}};
 }
 
 // What a writer made of the line in `room` bytes: its text, or "[refused]".

@@ -77,6 +77,8 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("", 24 * sizeof(TemplatePiece)),                       // doubled for the most the third may need
       failure("", 8 * sizeof(VerbPair)), failure("", 3 * 4),         // the verbs by pair of types
       failure("", 8),                                                // a bit for each of the four pairs
+      failure("", 2), failure("", 3),                                // subject types, nouns that can be subjects
+      failure("", 3 * 4),                                            // the nouns' packed types
       failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
       failure("", 6), failure("", 10),
       failure("", 2),                                                // the types that nouns carry
