@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "poet/findings.h"
 #include "poet/poet.h"
 #include "support/test_platform.h"
 #include "support/tracked.h"
@@ -63,9 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   reset_test_platform(typed);
+  // A -C among the options loads the file for the check, as the program does.
+  Findings findings;
+  Findings* report = asks_for_check(static_cast<int>(args.size()), argv.data()) ? &findings : nullptr;
   try {
-    run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), static_cast<int>(args.size()),
-              argv.data());
+    run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size()), report), static_cast<int>(args.size()),
+              argv.data(), report);
   } catch (const ProgramEnd&) {
   }
   // Every way out must have released each tracked block exactly once.

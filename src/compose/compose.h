@@ -9,9 +9,6 @@
 
 struct Random;
 
-// Bytes in the buffer that holds one whole poem, terminator included.
-constexpr int64_t poem_buffer_size = 64000;
-
 // The composer's working record for one phrase, subject or object.
 struct PhraseSlot {
   int32_t noun_index;  // index of `noun` in PoetData::nouns; -1 for none

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "compose/compose.h"
+#include "poet/findings.h"
 #include "poet/poet.h"
 #include "support/messages.h"
 #include "support/platform.h"
@@ -61,20 +62,29 @@ void apply_option(const char* argument, Settings* settings, Random* random) {
   }
 }
 
+bool asks_for_check(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i)
+    if (argv[i][0] != '\0' && (argv[i][1] == 'C' || argv[i][1] == 'c')) return true;
+  return false;
+}
+
 void run_versifax(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "?") == 0) show_help();
   const char* file_name = argc >= 2 ? argv[1] : "poet.txt";
-  run_poems(load_poet(file_name), argc, argv);
+  Findings findings;
+  Findings* report = asks_for_check(argc, argv) ? &findings : nullptr;
+  run_poems(load_poet(file_name, report), argc, argv, report);
 }
 
-void run_poems(const PoetData* poet, int argc, char** argv) {
+void run_poems(const PoetData* poet, int argc, char** argv, Findings* findings) {
   PhraseBuffers phrases = new_phrase_buffers(poet);
   Random random;
   random_seed(&random, clock_seconds());
   Settings settings;
   for (int i = 2; i < argc; ++i) apply_option(argv[i], &settings, &random);
   if (settings.check_vocabulary) {
-    print_vocabulary_check(poet);
+    Findings none;
+    print_vocabulary_check(poet, findings != nullptr ? findings : &none);
     quit_program(nullptr);
   }
   auto poem_buffer = static_cast<char*>(

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+struct Findings;
 struct PoetData;
 struct Random;
 
@@ -27,10 +28,16 @@ int32_t parse_decimal(const char* text);
 /// settings or the generator; a help option ends the program.
 void apply_option(const char* argument, Settings* settings, Random* random);
 
-/// Loads the poet file named on the command line, then runs run_poems.
+/// Returns whether an option from argument 2 on asks for the check (-C):
+/// then the poet file is loaded for it, its faults reported as findings.
+bool asks_for_check(int argc, char** argv);
+
+/// Loads the poet file named on the command line, for the check if it is
+/// asked for, then runs run_poems.
 [[noreturn]] void run_versifax(int argc, char** argv);
 
 /// Allocates the buffers, seeds from the clock, applies the options from
 /// argument 2 on, and prints one poem per byte of standard input until "q",
-/// "Q" or its end; never returns.
-[[noreturn]] void run_poems(const PoetData* poet, int argc, char** argv);
+/// "Q" or its end, or the check; never returns. `findings` are those of a
+/// load for the check, or null.
+[[noreturn]] void run_poems(const PoetData* poet, int argc, char** argv, Findings* findings = nullptr);

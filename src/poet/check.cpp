@@ -1,13 +1,16 @@
 // The vocabulary check: what of a loaded poet file can never appear in a poem,
-// and what looks like a slip, each with its line in the file as written.
+// and what looks like a slip, each with its line in the file as written. It
+// adds to the findings of the load, which are the faults of the file.
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
+#include "poet/findings.h"
 #include "poet/poet.h"
 #include "support/platform.h"
+#include "support/random.h"
 #include "support/tracked.h"
 
 namespace {
@@ -15,105 +18,21 @@ namespace {
 // The longest phrase the composer's buffers hold without growing.
 constexpr int64_t longest_plain_phrase = 255;
 
-enum FindingKind {
-  verb_never_used,        // text: the template; name: the type nothing carries
-  verb_lacked,            // text: the template; number: 1 "*sub", 2 "*obj", 3 both
-  fits_no_verb,           // text: the entry's; name: "noun" or "quality"
-  names_a_type_twice,     // likewise
-  phrase_too_long,        // likewise; number: the phrase's length
-  type_named_once,        // name: the type
-  qualities_never_drawn,  // name: the type
-};
+// A vocabulary in which a line that draws new nouns takes more draws than
+// this, on average, is reported: its poems come slowly.
+constexpr double most_draws = 1000;
 
-struct Finding {
-  int32_t line;
-  int32_t order;  // keeps findings of one line in the order they were found
-  FindingKind kind;
-  const char* text;
-  const char* name;
-  int64_t number;
-};
+// Pairs of nouns are all tried up to this many; a larger vocabulary is
+// sampled with as many pairs, which gives the share within a few percent.
+constexpr int64_t counted_pairs = int64_t{4} << 20;
 
-struct Findings {
-  Finding* items = nullptr;
-  int32_t count = 0;
-  int32_t capacity = 0;
-};
+std::string_view text_of(const char* text) { return text; }
 
-void add(Findings* findings, int32_t line, FindingKind kind, const char* text, const char* name, int64_t number = 0) {
-  if (findings->count == findings->capacity) {
-    findings->capacity = findings->capacity == 0 ? 64 : 2 * findings->capacity;
-    findings->items =
-        static_cast<Finding*>(regrow_tracked(findings->items, sizeof(Finding), findings->count, findings->capacity));
-  }
-  findings->items[findings->count] = Finding{line, findings->count, kind, text, name, number};
-  ++findings->count;
-}
-
-void write_number(int64_t number) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%" PRId64, number);
-  write_text(digits);
-}
-
-void write_quoted(const char* text) {
-  write_text("\"");
-  write_text(text);
-  write_text("\"");
-}
-
-void write_finding(const Finding& finding) {
-  write_text("Line ");
-  write_number(finding.line);
-  write_text(": ");
-  switch (finding.kind) {
-    case verb_never_used:
-      write_text("verb ");
-      write_quoted(finding.text);
-      write_text(" can never be used: no noun or quality carries ");
-      write_text(finding.name);
-      break;
-    case verb_lacked:
-      write_text("verb ");
-      write_quoted(finding.text);
-      write_text(finding.number == 3   ? " lacked \"*sub\" and \"*obj\""
-                 : finding.number == 1 ? " lacked \"*sub\""
-                                       : " lacked \"*obj\"");
-      write_text(", which was added");
-      break;
-    case fits_no_verb:
-    case names_a_type_twice:
-    case phrase_too_long:
-      write_text(finding.name);
-      write_text(" ");
-      write_quoted(finding.text);
-      if (finding.kind == fits_no_verb) {
-        write_text(" fits no verb");
-      } else if (finding.kind == names_a_type_twice) {
-        write_text(" names a type twice");
-      } else {
-        write_text(" makes a phrase of ");
-        write_number(finding.number);
-        write_text(" bytes, more than 255");
-      }
-      break;
-    case type_named_once:
-      write_text("type ");
-      write_text(finding.name);
-      write_text(" is named on this line only");
-      break;
-    case qualities_never_drawn:
-      write_text("qualities of ");
-      write_text(finding.name);
-      write_text(" can never be drawn: no noun carries it");
-      break;
-  }
-  write_text("\n");
-}
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A tracked array of `count` flags, all clear.
 bool* new_flags(int32_t count) {
-  auto flags = tracked_array<bool>(count, nullptr);
+  auto flags = tracked_array<bool>(std::max(count, 1), nullptr);
   std::fill_n(flags, count, false);
   return flags;
 }
@@ -130,31 +49,147 @@ bool carries_any(const NounEntry& entry, const bool* types) {
   return false;
 }
 
-// Checks the entry read from line `line` of the line table.
-void check_entry(const char* kind, const NounEntry& entry, const LineTable& table, int32_t line,
-                 const bool* used_by_verbs, int64_t phrase_length, Findings* findings) {
+// Reports each "*" of `text` followed by letters that are not exactly a
+// placeholder's: "*subj", "*ob", "*Sub".
+void check_placeholders(Findings* findings, int32_t line, const char* kind, const char* text) {
+  for (const char* star = std::strchr(text, '*'); star != nullptr; star = std::strchr(star + 1, '*')) {
+    const char* end = star + 1;
+    while (std::isalpha(static_cast<unsigned char>(*end))) ++end;
+    if (end == star + 1) continue;
+    std::string_view word(star, static_cast<size_t>(end - star));
+    if (std::any_of(std::begin(placeholder_names), std::end(placeholder_names),
+                    [word](const char* name) { return word == name; }))
+      continue;
+    add_finding(findings, line,
+                {kind, " \"", text, "\" holds \"", word,
+                 "\", which is no placeholder: the placeholders are *sub, *obj, *psub, *pobj and *ref, in lower "
+                 "case, with no letter after them."});
+  }
+}
+
+// Reports blanks at the start of `text`, which stand in every poem.
+void check_leading_blank(Findings* findings, int32_t line, const char* kind, const char* text, const char* quoted) {
+  if (is_blank(text[0]))
+    add_finding(findings, line, {kind, " \"", quoted, "\" begins with a blank, which goes into the poem: remove it."});
+}
+
+// Reports a noun or quality text that holds the placeholder of its own role
+// past its first byte: in that role it grows without end, and no line is
+// written. A quality stands behind a possessive form and a space.
+void check_self_growing(Findings* findings, int32_t line, const char* kind, const char* text, bool behind_possessive) {
+  for (const char* placeholder : {"*sub", "*obj"}) {
+    const char* found = std::strstr(text, placeholder);
+    if (found == nullptr || (found == text && !behind_possessive)) continue;
+    bool subject = placeholder[1] == 's';
+    add_finding(findings, line,
+                {kind, " \"", text, "\" holds \"", placeholder, "\"", behind_possessive ? "" : " after its first byte",
+                 ": in place of ", placeholder, " it grows without end, so no line with it as the ",
+                 subject ? "subject" : "object", " is ever written."});
+  }
+}
+
+// Checks the noun or quality read from table line `line`; whether it fits a
+// verb only when `used_by_verbs` is given.
+void check_entry(Findings* findings, const char* kind, const NounEntry& entry, const LineTable& table, int32_t line,
+                 const bool* used_by_verbs, int64_t phrase_length, bool behind_possessive) {
   int32_t number = table.line_numbers[line];
-  if (!carries_any(entry, used_by_verbs)) add(findings, number, fits_no_verb, entry.text, kind);
-  const char* text = table.lines[line];
-  int64_t declared = std::count(text, text + std::strlen(text), '/') - 1;
-  if (declared > entry.type_count) add(findings, number, names_a_type_twice, entry.text, kind);
-  if (phrase_length > longest_plain_phrase) add(findings, number, phrase_too_long, entry.text, kind, phrase_length);
+  if (entry.type_count == 0) return;  // a line without types, reported by the load
+  std::string_view text = entry.text;
+  if (used_by_verbs != nullptr && !carries_any(entry, used_by_verbs))
+    add_finding(findings, number, {kind, " \"", text, "\" fits no verb"});
+  const char* written = table.lines[line];
+  int64_t declared = std::count(written, written + std::strlen(written), '/') - 1;
+  if (declared > entry.type_count) add_finding(findings, number, {kind, " \"", text, "\" names a type twice"});
+  if (phrase_length > longest_plain_phrase)
+    add_finding(findings, number,
+                {kind, " \"", text, "\" makes a phrase of ", ::number(phrase_length), " bytes, more than 255"});
+  check_leading_blank(findings, number, kind, entry.text, entry.text);
+  if (!text.empty() && is_blank(text.back()))
+    add_finding(findings, number,
+                {kind, " \"", text,
+                 "\" has a blank before its \"(\", which goes into the poem: write the marker right after the text, "
+                 "as the king(he)."});
+  check_placeholders(findings, number, kind, entry.text);
+  check_self_growing(findings, number, kind, entry.text, behind_possessive);
+}
+
+// The bytes of a template besides its placeholders: the least a line of it holds.
+int64_t literal_bytes(const char* text) {
+  auto length = static_cast<int64_t>(std::strlen(text));
+  for (int32_t k = 0; k < 5; ++k)
+    for (const char* at = std::strstr(text, placeholder_names[k]); at != nullptr;
+         at = std::strstr(at + placeholder_length(k), placeholder_names[k]))
+      length -= placeholder_length(k);
+  return length;
+}
+
+// The pairs of types some verb has, sorted, to ask whether two nouns fit.
+struct FittingPairs {
+  int64_t* keys;
+  int64_t count;
+};
+
+bool nouns_fit(const PoetData* poet, const FittingPairs& pairs, const NounEntry& subject, const NounEntry& object) {
+  for (int32_t s = 0; s < subject.type_count; ++s)
+    for (int32_t o = 0; o < object.type_count; ++o) {
+      int64_t key = verb_pair_key(poet->type_count, subject.type_indices[s], object.type_indices[o]);
+      if (std::binary_search(pairs.keys, pairs.keys + pairs.count, key)) return true;
+    }
+  return false;
+}
+
+// Reports a vocabulary in which so few pairs of nouns fit a verb that a line
+// draws more than most_draws pairs of new nouns, on average, before one fits.
+void check_share_of_fitting_pairs(Findings* findings, const PoetData* poet) {
+  FittingPairs pairs{tracked_array<int64_t>(poet->verb_count, nullptr), 0};
+  for (int32_t i = 0; i < poet->verb_count; ++i)
+    if (poet->verbs[i].subject_type >= 0)
+      pairs.keys[pairs.count++] =
+          verb_pair_key(poet->type_count, poet->verbs[i].subject_type, poet->verbs[i].object_type);
+  std::sort(pairs.keys, pairs.keys + pairs.count);
+  int64_t nouns = poet->noun_count;
+  int64_t tried = 0, fitting = 0;
+  bool all = nouns * nouns <= counted_pairs;
+  if (all) {
+    for (int32_t s = 0; s < nouns; ++s)
+      for (int32_t o = 0; o < nouns; ++o) fitting += nouns_fit(poet, pairs, poet->nouns[s], poet->nouns[o]);
+    tried = nouns * nouns;
+  } else {
+    // The same draws as the composer's: a subject, then an object.
+    Random random;
+    for (; tried < counted_pairs; ++tried) {
+      int32_t s = random_below(&random, poet->noun_count);
+      int32_t o = random_below(&random, poet->noun_count);
+      fitting += nouns_fit(poet, pairs, poet->nouns[s], poet->nouns[o]);
+    }
+  }
+  tracked_free(pairs.keys);
+  if (fitting == 0 || static_cast<double>(tried) / static_cast<double>(fitting) <= most_draws) return;
+  auto draws = static_cast<int64_t>(static_cast<double>(tried) / static_cast<double>(fitting) + 0.5);
+  char share[32];
+  std::snprintf(share, sizeof share, "%.4f%%", 100.0 * static_cast<double>(fitting) / static_cast<double>(tried));
+  add_finding(findings, 0,
+              {all ? "Only " : "About ", share, " of the pairs of nouns fit a verb (1 in ", number(draws),
+               "): a line whose phrases fit no verb draws about ", number(draws),
+               " pairs of new nouns before one fits. Give more nouns the types that the verbs ask for."});
 }
 
 void write_count(const char* label, int64_t count) {
   write_text(label);
-  write_number(count);
+  Number n = number(count);
+  write_output(n.digits, static_cast<size_t>(n.length));
   write_text("\n");
 }
 
 }  // namespace
 
-void print_vocabulary_check(const PoetData* poet) {
+void print_vocabulary_check(const PoetData* poet, Findings* findings) {
+  const LineTable& table = poet->lines;
   int32_t type_count = poet->type_count;
   bool* carried_by_nouns = new_flags(type_count);
   bool* carried = new_flags(type_count);
   bool* used_by_verbs = new_flags(type_count);
-  auto longest_possessive = tracked_array<int64_t>(type_count, nullptr);  // of the nouns that carry each type
+  auto longest_possessive = tracked_array<int64_t>(std::max(type_count, 1), nullptr);  // of the nouns of each type
   std::fill_n(longest_possessive, type_count, 0);
   mark_carried(poet->nouns, poet->noun_count, carried_by_nouns);
   std::copy_n(carried_by_nouns, type_count, carried);
@@ -163,53 +198,84 @@ void print_vocabulary_check(const PoetData* poet) {
     mark_carried(poet->types[t].qualities, poet->types[t].quality_count, carried);
     quality_count += poet->types[t].quality_count;
   }
+  // When an entry lost its types to a fault, what fits what is not known:
+  // the findings that follow from it are left out.
+  bool typed = !findings->types_unread;
   for (int32_t i = 0; i < poet->verb_count; ++i) {
+    if (poet->verbs[i].subject_type < 0) continue;  // under a faulty type line
     used_by_verbs[poet->verbs[i].subject_type] = true;
     used_by_verbs[poet->verbs[i].object_type] = true;
   }
   for (int32_t i = 0; i < poet->noun_count; ++i) {
     const NounEntry& noun = poet->nouns[i];
-    auto possessive = static_cast<int64_t>(std::strlen(pronoun(pronoun_possessive, noun.gender)));
+    auto possessive = static_cast<int64_t>(pronoun_length(pronoun_possessive, noun.gender));
     for (int32_t k = 0; k < noun.type_count; ++k)
       longest_possessive[noun.type_indices[k]] = std::max(longest_possessive[noun.type_indices[k]], possessive);
   }
 
-  Findings findings;
   for (int32_t i = 0; i < poet->verb_count; ++i) {
     const VerbEntry& verb = poet->verbs[i];
-    for (int32_t type : {verb.subject_type, verb.object_type}) {
-      if (carried[type]) continue;
-      add(&findings, verb.line_number, verb_never_used, verb.template_text, poet->types[type].name);
-      break;
+    std::string_view text = verb.template_text;
+    if (typed) {
+      for (int32_t type : {verb.subject_type, verb.object_type}) {
+        if (carried[type]) continue;
+        add_finding(findings, verb.line_number,
+                    {"verb \"", text, "\" can never be used: no noun or quality carries ", poet->types[type].name});
+        break;
+      }
     }
     if (verb.added_subject || verb.added_object)
-      add(&findings, verb.line_number, verb_lacked, verb.template_text, nullptr,
-          int64_t{verb.added_subject} + 2 * int64_t{verb.added_object});
+      add_finding(findings, verb.line_number,
+                  {"verb \"", text, "\" lacked ",
+                   verb.added_subject && verb.added_object ? "\"*sub\" and \"*obj\""
+                   : verb.added_subject                    ? "\"*sub\""
+                                                           : "\"*obj\"",
+                   ", which was added"});
+    const char* written = verb.template_text + (verb.added_subject ? 5 : 0);
+    check_leading_blank(findings, verb.line_number, "verb", written, verb.template_text);
+    check_placeholders(findings, verb.line_number, "verb", verb.template_text);
+    int64_t least = literal_bytes(verb.template_text) + 3;  // with ",\n" and the terminator
+    if (least > poem_buffer_size)
+      add_finding(findings, verb.line_number,
+                  {"verb \"", text.substr(0, 72), text.size() > 72 ? "..." : "", "\" holds ", number(least - 3),
+                   " bytes besides its placeholders, more than a poem holds (64000): no line of it is ever written. "
+                   "Shorten it."});
   }
+  int32_t first_exclamation = table.markers[exclamations_start] + 1;
+  for (int32_t i = 0; i < poet->exclamation_count; ++i) {
+    int32_t number_in_file = table.line_numbers[first_exclamation + i];
+    check_leading_blank(findings, number_in_file, "exclamation", poet->exclamations[i], poet->exclamations[i]);
+    check_placeholders(findings, number_in_file, "exclamation", poet->exclamations[i]);
+  }
+  int32_t first_noun = table.markers[nouns_start] + 1;
   for (int32_t i = 0; i < poet->noun_count; ++i)
-    check_entry("noun", poet->nouns[i], poet->lines, poet->lines.markers[nouns_start] + 1 + i, used_by_verbs,
-                static_cast<int64_t>(std::strlen(poet->nouns[i].text)), &findings);
+    check_entry(findings, "noun", poet->nouns[i], table, first_noun + i, typed ? used_by_verbs : nullptr,
+                static_cast<int64_t>(std::strlen(poet->nouns[i].text)), false);
   for (int32_t t = 0; t < type_count; ++t) {
     const TypeEntry& type = poet->types[t];
-    if (type.naming_lines == 1) add(&findings, type.line_number, type_named_once, nullptr, type.name);
+    if (type.naming_lines == 1)
+      add_finding(findings, type.line_number, {"type ", text_of(type.name), " is named on this line only"});
     if (type.quality_count == 0) continue;
-    if (!carried_by_nouns[t])
-      add(&findings, poet->lines.line_numbers[type.group_line], qualities_never_drawn, nullptr, type.name);
+    if (typed && !carried_by_nouns[t])
+      add_finding(findings, table.line_numbers[type.group_line],
+                  {"qualities of ", text_of(type.name), " can never be drawn: no noun carries it"});
     for (int32_t q = 0; q < type.quality_count; ++q) {
       int64_t phrase = longest_possessive[t] + 1 + static_cast<int64_t>(std::strlen(type.qualities[q].text));
-      check_entry("quality", type.qualities[q], poet->lines, type.group_line + 1 + q, used_by_verbs,
-                  carried_by_nouns[t] ? phrase : 0, &findings);
+      check_entry(findings, "quality", type.qualities[q], table, type.group_line + 1 + q,
+                  typed ? used_by_verbs : nullptr, carried_by_nouns[t] ? phrase : 0, true);
     }
   }
-  std::sort(findings.items, findings.items + findings.count,
-            [](const Finding& a, const Finding& b) { return a.line != b.line ? a.line < b.line : a.order < b.order; });
+  if (table.markers[qualities_end] < table.markers[qualities_start])
+    add_finding(
+        findings, table.line_numbers[table.markers[qualities_end]],
+        {"&ENDQUALITIES stands above &QUALITIES (line ", number(table.line_numbers[table.markers[qualities_start]]),
+         "): no quality is ever read. Move it below the qualities."});
+  if (typed) check_share_of_fitting_pairs(findings, poet);
 
   write_count("Types: ", poet->type_count);
   write_count("Nouns: ", poet->noun_count);
   write_count("Verbs: ", poet->verb_count);
   write_count("Exclamations: ", poet->exclamation_count);
   write_count("Qualities: ", quality_count);
-  for (int32_t i = 0; i < findings.count; ++i) write_finding(findings.items[i]);
-  write_number(findings.count);
-  write_text(" findings\n");
+  print_findings(findings);
 }

@@ -2,11 +2,15 @@
 // text into a vocabulary, each in a file of its own.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "poet/faults.h"
+#include "poet/findings.h"
 #include "poet/line_table.h"
 #include "poet/poet.h"
 #include "poet/sections.h"
@@ -26,67 +30,81 @@ PoetData* new_poet_data() {
   return poet;
 }
 
-char* new_text_buffer(int64_t size) {
-  if (size < 0 || size >= refused_file_size) fail_load(messages::trouble_reading_poet_file);
+char* new_text_buffer(int64_t size, Findings* report, const char* file_name) {
+  if (size >= refused_file_size) fault_too_large(report, file_name, size);
   return static_cast<char*>(tracked_alloc(size + 1, messages::trouble_allocating_data_to_read_poet_file));
 }
 
 // The composer draws new nouns until some verb fits them: make sure one can.
-void check_some_verb_fits(const PoetData* poet) {
+void check_some_verb_fits(const PoetData* poet, Findings* report) {
   auto carried = tracked_array<bool>(poet->type_count, nullptr);
   std::fill_n(carried, poet->type_count, false);
   for (int32_t i = 0; i < poet->noun_count; ++i)
     for (int32_t k = 0; k < poet->nouns[i].type_count; ++k) carried[poet->nouns[i].type_indices[k]] = true;
   bool fits = false;
-  for (int32_t i = 0; i < poet->verb_count && !fits; ++i)
-    fits = carried[poet->verbs[i].subject_type] && carried[poet->verbs[i].object_type];
-  if (!fits) fail_load(messages::no_verb_fits_any_pair_of_nouns);
+  for (int32_t i = 0; i < poet->verb_count && !fits; ++i) {
+    const VerbEntry& verb = poet->verbs[i];
+    fits = verb.subject_type >= 0 && carried[verb.subject_type] && carried[verb.object_type];
+  }
+  if (!fits) fault_no_verb_fits(report, poet);
   tracked_free(carried);
 }
 
-// Everything after the read: the text is a tracked block of size + 1 bytes.
-PoetData* build_poet(PoetData* poet, char* text) {
+// Everything after the read: the text is a tracked block of `size` bytes and
+// a NUL. A load for -C reads on past the faults that leave the rest
+// readable, and ends the check after the sections when one cannot be read.
+PoetData* build_poet(PoetData* poet, char* text, int64_t size, Findings* report) {
+  if (report != nullptr) {
+    auto nul = static_cast<const char*>(std::memchr(text, '\0', static_cast<size_t>(size)));
+    if (nul != nullptr) note_nul(report, text, nul - text, size);
+  }
   LineTable table = read_line_table(text);
   poet->lines = table;
-  TypeLookup lookup = discover_types(table, poet);
-  read_exclamations(table, poet);
-  read_nouns(table, lookup, poet);
-  read_verbs(table, lookup, poet);
-  poet->verb_index = build_verb_index(poet->verbs, poet->verb_count, poet->type_count, poet->nouns, poet->noun_count);
-  read_qualities(table, lookup, poet);
+  TypeLookup lookup = discover_types(table, poet, report);
+  read_exclamations(table, poet, report);
+  read_nouns(table, lookup, poet, report);
+  read_verbs(table, lookup, poet, report);
+  // The index serves the composer, which never runs after a load for -C.
+  if (report == nullptr)
+    poet->verb_index = build_verb_index(poet->verbs, poet->verb_count, poet->type_count, poet->nouns, poet->noun_count);
+  read_qualities(table, lookup, poet, report);
   choose_line_writers(poet);
-  check_some_verb_fits(poet);
+  if (report != nullptr && report->sections_unreadable) end_check(report);
+  check_some_verb_fits(poet, report);
   return poet;
 }
 
 }  // namespace
 
-PoetData* load_poet(const char* file_name) {
+PoetData* load_poet(const char* file_name, Findings* report) {
   PoetData* poet = new_poet_data();
   // The file is read with the system's own calls, which take nothing from the
   // heap. It is left open on a failed read: the program ends at once.
   int file = open(file_name, O_RDONLY);
-  if (file < 0) fail_load(messages::unable_to_open_poet_file);
+  if (file < 0) fault_cannot_open(report, file_name, errno);
+  struct stat status;
+  if (fstat(file, &status) != 0) fault_cannot_read(report, file_name, errno);
+  if (S_ISDIR(status.st_mode)) fault_cannot_read(report, file_name, EISDIR);
   int64_t size = lseek(file, 0, SEEK_END);
-  if (size < 0) fail_load(messages::trouble_reading_poet_file);
-  char* text = new_text_buffer(size);
-  if (lseek(file, 0, SEEK_SET) != 0) fail_load(messages::trouble_reading_poet_file);
+  if (size < 0) fault_cannot_read(report, file_name, errno);
+  char* text = new_text_buffer(size, report, file_name);
+  if (lseek(file, 0, SEEK_SET) != 0) fault_cannot_read(report, file_name, errno);
   // A read may return less than was asked (a signal, or the system's limit
   // per call): the rest is read on, and an early end fails.
   for (int64_t got = 0; got < size;) {
     ssize_t n = read(file, text + got, static_cast<size_t>(size - got));
-    if (n <= 0) fail_load(messages::trouble_reading_poet_file);
+    if (n <= 0) fault_cannot_read(report, file_name, n < 0 ? errno : 0);
     got += n;
   }
   text[size] = '\0';
   close(file);
-  return build_poet(poet, text);
+  return build_poet(poet, text, size, report);
 }
 
-PoetData* load_poet_bytes(const char* bytes, int64_t size) {
+PoetData* load_poet_bytes(const char* bytes, int64_t size, Findings* report) {
   PoetData* poet = new_poet_data();
-  char* text = new_text_buffer(size);
+  char* text = new_text_buffer(size, report, "the poet file");
   std::memcpy(text, bytes, static_cast<size_t>(size));
   text[size] = '\0';
-  return build_poet(poet, text);
+  return build_poet(poet, text, size, report);
 }

@@ -6,21 +6,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "poet/faults.h"
 #include "poet/poet.h"
 #include "poet/types.h"
-#include "support/messages.h"
-#include "support/platform.h"
 #include "support/tracked.h"
 
 namespace {
 
 // Markers in the order they are tried: the first one found decides.
 const char* const gender_markers[6] = {"(he)", "(she)", "(it)", "(they)", "(i)", "(we)"};
-
-[[noreturn]] void reject_line(const char* message) {
-  write_text(message);
-  quit_program(messages::it_went_wrong);
-}
 
 // The gender marker that begins at `p`, a "(", as its bit, or 0. The
 // markers differ in their second byte, but for "(i)" and "(it)", which the
@@ -61,7 +55,7 @@ int32_t sort_unique(int32_t* indices, int32_t count) {
 
 }  // namespace
 
-size_t parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup) {
+size_t parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& lookup, const EntryPlace* place) {
   // One walk finds the first "(", every gender marker (each begins with "(")
   // and the slashes; the first few slashes are kept to spare a second walk.
   constexpr int kept_slashes = 16;
@@ -81,21 +75,24 @@ size_t parse_noun_line(const char* line, NounEntry* entry, const TypeLookup& loo
     }
   }
   const char* end = p;
-  if (markers == 0) {
-    write_text(messages::trouble_on_line);
-    write_text(line);
-    write_text("\n");
-    reject_line(messages::couldnt_find_genda_of_noun);
-  }
-  Gender gender = __builtin_ctz(markers);
+  if (markers == 0) fault_no_gender(place, line);
+  Gender gender = markers != 0 ? __builtin_ctz(markers) : 0;
 
-  size_t text_length = static_cast<size_t>(first_paren - line);
+  // A line without a marker may hold no "(" either: its text is then all of it.
+  size_t text_length = static_cast<size_t>((first_paren != nullptr ? first_paren : end) - line);
   auto text = static_cast<char*>(tracked_alloc(static_cast<int64_t>(text_length) + 1, nullptr));
   std::memcpy(text, line, text_length);
   text[text_length] = '\0';
 
   int64_t declared = slash_count - 1;
-  if (declared < 1) reject_line(messages::no_types_found_for_verb);
+  if (declared < 1) {
+    fault_no_types_in_line(place, line);
+    entry->text = text;
+    entry->type_indices = entry->inline_types;
+    entry->gender = gender;
+    entry->type_count = 0;
+    return text_length;
+  }
   // A line carries at most the types it declares: two fit in the record.
   int32_t* indices = declared <= 2 ? entry->inline_types : tracked_array<int32_t>(declared, nullptr);
 

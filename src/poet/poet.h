@@ -80,6 +80,11 @@ struct TypeEntry {
   int32_t group_line;    // the line table's index of its quality group's type line, or -1
 };
 
+// Bytes in the buffer that holds one whole poem, its line breaks and
+// terminator included: the composer writes into one, and the check holds
+// every verb to it.
+constexpr int64_t poem_buffer_size = 64000;
+
 // The whole vocabulary; every count is at least 1 after a successful load,
 // and nothing changes once it is loaded.
 struct PoetData {
@@ -133,14 +138,22 @@ inline constexpr PronounLengths pronoun_lengths = measure_pronouns();
 /// Returns the length of the pronoun form of `row` for `gender`.
 inline size_t pronoun_length(PronounRow row, Gender gender) { return pronoun_lengths.lengths[row * 6 + gender]; }
 
+struct Findings;
+
 /// Returns the vocabulary of the named poet file. Every fault is reported and
-/// ends the program through quit_program; it never returns null.
-PoetData* load_poet(const char* file_name);
+/// ends the program through quit_program; it never returns null. With a
+/// report, for -C, the faults are added to it instead, as findings: those of
+/// one entry let the load go on (the entry kept without types), those that
+/// leave a section unreadable end the check after the sections, those of the
+/// file as a whole at once; ends through end_check.
+PoetData* load_poet(const char* file_name, Findings* report = nullptr);
 
 /// Returns the vocabulary held in `size` bytes of memory, loaded exactly as a
-/// file of those bytes would be; ends the program like load_poet on a fault.
-PoetData* load_poet_bytes(const char* bytes, int64_t size);
+/// file of those bytes would be, faults and all.
+PoetData* load_poet_bytes(const char* bytes, int64_t size, Findings* report = nullptr);
 
-/// Prints the counts of the vocabulary, then one line for each part of it that
-/// can never appear or looks like a slip, by line number, then "N findings".
-void print_vocabulary_check(const PoetData* poet);
+/// Adds to `findings` each part of the vocabulary that can never appear or
+/// looks like a slip, then prints its counts and every finding by line number,
+/// then "1 finding" or "N findings". REQUIRES: the vocabulary loaded with
+/// `findings` as its report.
+void print_vocabulary_check(const PoetData* poet, Findings* findings);

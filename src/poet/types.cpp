@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "poet/faults.h"
 #include "poet/line_table.h"
 #include "poet/poet.h"
 #include "support/tracked.h"
@@ -103,7 +104,7 @@ int32_t find_type(const TypeLookup& lookup, std::string_view name) {
   return slot.name != nullptr ? slot.index : -1;
 }
 
-TypeLookup discover_types(const LineTable& table, PoetData* poet) {
+TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* report) {
   TypeLookup lookup;
   TypeSighting* sightings = nullptr;  // by order of first appearance
   int32_t capacity = 0;
@@ -134,6 +135,10 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet) {
       std::memcpy(node->text, first, length);
       node->text[length] = '\0';
     }
+  }
+  if (count == 0 && report != nullptr) {
+    fault_no_types(report, table);
+    return lookup;
   }
   auto types = tracked_array<TypeEntry>(count, nullptr);
   int32_t index = 0;

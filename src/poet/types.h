@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+struct Findings;
 struct LineTable;
 struct PoetData;
 
@@ -33,5 +34,6 @@ int32_t find_type(const TypeLookup& lookup, std::string_view name);
 
 /// Collects the distinct type tokens of every line into poet->types, in
 /// reverse order of first appearance, and returns the lookup of their names.
-/// A file without a single token ends the program: it asks for 0 bytes.
-TypeLookup discover_types(const LineTable& table, PoetData* poet);
+/// A file without a single token ends the program: it asks for 0 bytes; a
+/// load for -C (report given) reports it and goes on without types.
+TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* report);

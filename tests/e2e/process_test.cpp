@@ -84,18 +84,28 @@ TEST(PipeTest, WholePoemAndPromptArriveBeforeTheProgramWaits) {
   EXPECT_EQ(finish(child), 1);
 }
 
-TEST(PipeTest, PipeAsPoetFileCannotBeSized) {
+// Runs the binary with `args` on a pipe as its poet file, holding "&EXCLAMATIONS\n".
+std::string run_on_pipe(std::vector<std::string> args) {
   int poet[2];
-  ASSERT_EQ(pipe(poet), 0);
-  ASSERT_EQ(fcntl(poet[1], F_SETFD, FD_CLOEXEC), 0);
+  EXPECT_EQ(pipe(poet), 0);
+  EXPECT_EQ(fcntl(poet[1], F_SETFD, FD_CLOEXEC), 0);
   // Written before the child starts: it may refuse the pipe and end before a
   // later write, which would then end this test by SIGPIPE.
-  ASSERT_EQ(write(poet[1], "&EXCLAMATIONS\n", 14), 14);
+  EXPECT_EQ(write(poet[1], "&EXCLAMATIONS\n", 14), 14);
   close(poet[1]);
-  Child child = start({"/dev/fd/" + std::to_string(poet[0])});
+  args.insert(args.begin(), "/dev/fd/" + std::to_string(poet[0]));
+  Child child = start(args);
   close(poet[0]);
-  EXPECT_EQ(read_until(child.from_child, "[end]"), "Trouble reading poet file\nCouldnt load poet\n");
+  std::string output = read_until(child.from_child, "[end]");
   EXPECT_EQ(finish(child), 1);
+  return output;
+}
+
+TEST(PipeTest, PipeAsPoetFileCannotBeSized) {
+  EXPECT_EQ(run_on_pipe({}), "Trouble reading poet file\nCouldnt load poet\n");
+  std::string check = run_on_pipe({"-C"});
+  EXPECT_EQ(check.substr(check.find(" whole: ")),
+            " whole: Illegal seek. Give a regular file, not a pipe or a folder.\n1 finding\n");
 }
 
 // Runs the binary with `args` and all of `input` on standard input; returns its output.
@@ -156,6 +166,11 @@ TEST(LargeFileTest, FileTooLargeForThe32BitCountsIsRefused) {
   close(fd);
   Child child = start({path});
   EXPECT_EQ(read_until(child.from_child, "[end]"), "Trouble reading poet file\nCouldnt load poet\n");
+  EXPECT_EQ(finish(child), 1);
+  child = start({path, "-C"});
+  EXPECT_EQ(
+      read_until(child.from_child, "[end]"),
+      path + " holds 2147483647 bytes, too many: a poet file must be smaller than 2147483647 bytes.\n1 finding\n");
   EXPECT_EQ(finish(child), 1);
   unlink(path.c_str());
 }

@@ -1,0 +1,370 @@
+// -C on poet files that do not load: each fault of the table gives exactly
+// its findings, while a normal run prints what it always printed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "poet/findings.h"
+#include "poet/poet.h"
+#include "support/test_platform.h"
+#include "support/tracked.h"
+
+namespace {
+
+using namespace std::literals;
+
+// A vocabulary with comments and blank lines, so that findings must number
+// the lines of the file as written.
+const std::string base =
+    "; a small vocabulary, with comments and blank lines\n"
+    "\n"
+    "&EXCLAMATIONS\n"
+    "oh\n"
+    "&ENDEXCLAMATIONS\n"
+    "\n"
+    "; the cast\n"
+    "&NOUNS\n"
+    "the king(he)/person/\n"
+    "the moon(it)/thing/\n"
+    "&ENDNOUNS\n"
+    "\n"
+    "&VERBS\n"
+    "/person/thing/\n"
+    "*sub looked at *obj\n"
+    "&ENDVERBS\n"
+    "\n"
+    "&QUALITIES\n"
+    "/person/\n"
+    "crown(it)/thing/\n"
+    "&ENDQUALITIES\n";
+
+// One fault each: the base with `from` replaced by `to` (or `to` alone),
+// what a normal run prints, and what -C prints.
+struct BrokenFile {
+  const char* name;
+  const char* from;
+  std::string_view to;
+  const char* normal;
+  const char* findings;
+};
+
+const BrokenFile broken_files[] = {
+    {"EmptyFile", nullptr, "",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "The file holds no text: it is empty, or holds only comments and blank lines. A poet file has four sections; see "
+     "the guide to the poet file.\n"
+     "1 finding\n"},
+    {"OnlyCommentsAndBlankLines", nullptr, "; nothing\n\n;more\n",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "The file holds no text: it is empty, or holds only comments and blank lines. A poet file has four sections; see "
+     "the guide to the poet file.\n"
+     "1 finding\n"},
+    {"NulFirst", "; a small", "\0; a small"sv,
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "The file holds no text: it is empty, or holds only comments and blank lines. A poet file has four sections; see "
+     "the guide to the poet file.\n"
+     "Line 1: a NUL byte (byte 1 of the file) ends the file's text here: the 262 bytes after it are never read. Remove "
+     "it.\n"
+     "2 findings\n"},
+    {"NulInside", "&QUALITIES", "\0&QUALITIES"sv,
+     "Couldnt find &QUALITIES\n"
+     "Couldnt load poet\n",
+     "No line is &QUALITIES, the start of the qualities section: add it on a line of its own, before the qualities.\n"
+     "No line is &ENDQUALITIES, the end of the qualities section: add it on a line of its own, after the qualities.\n"
+     "Line 18: a NUL byte (byte 212 of the file) ends the file's text here: the 51 bytes after it are never read. "
+     "Remove it.\n"
+     "3 findings\n"},
+    {"Prose", nullptr, "It was a dark and stormy night.\nThe rain fell.\n",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "No line names a type: a type is a name between two slashes, as /person/, and every noun, quality and verb group "
+     "needs one.\n"
+     "The file has none of the section markers &EXCLAMATIONS, &ENDEXCLAMATIONS, &NOUNS, &ENDNOUNS, &VERBS, &ENDVERBS, "
+     "&QUALITIES and &ENDQUALITIES: it is no poet file, or its markers are misspelt.\n"
+     "2 findings\n"},
+    {"NoStartMarker", "&EXCLAMATIONS\n", "",
+     "Couldnt find &EXCLAMATIONS\n"
+     "Couldnt load poet\n",
+     "No line is &EXCLAMATIONS, the start of the exclamations section: add it on a line of its own, before the "
+     "exclamations.\n"
+     "1 finding\n"},
+    {"MarkerInLowerCase", "&NOUNS\n", "&Nouns\n",
+     "Couldnt find &NOUNS\n"
+     "Couldnt load poet\n",
+     "Line 8: \"&Nouns\" is not the marker &NOUNS: a marker stands alone at the start of its line, in capitals.\n"
+     "1 finding\n"},
+    {"MarkerWithBlankInFront", "&VERBS\n", "  &VERBS\n",
+     "Couldnt find &VERBS\n"
+     "Couldnt load poet\n",
+     "Line 13: \"  &VERBS\" is not the marker &VERBS: a marker stands alone at the start of its line, in capitals.\n"
+     "1 finding\n"},
+    {"NoEndMarker", "&ENDVERBS\n", "",
+     "Couldnt find &ENDVERBS\n"
+     "Couldnt load poet\n",
+     "No line is &ENDVERBS, the end of the verbs section: add it on a line of its own, after the verbs.\n"
+     "1 finding\n"},
+    {"EmptySection", "the king(he)/person/\nthe moon(it)/thing/\n", "",
+     "No nouns found\n"
+     "Couldnt load poet\n",
+     "Line 8: the nouns section holds no noun: put at least one between &NOUNS and &ENDNOUNS.\n"
+     "1 finding\n"},
+    {"EndMarkerAboveStart", "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n", "&ENDEXCLAMATIONS\noh\n&EXCLAMATIONS\n",
+     "Dodgy exclamation data\n"
+     "Couldnt load poet\n",
+     "Line 3: &ENDEXCLAMATIONS stands above &EXCLAMATIONS (line 5): a section is the lines between its start and its "
+     "end, so move &ENDEXCLAMATIONS below the exclamations.\n"
+     "1 finding\n"},
+    {"VerbsSectionOfTypeLinesOnly", "*sub looked at *obj\n", "/thing/person/\n",
+     "There arent any verbs\n"
+     "Couldnt load poet\n",
+     "Line 13: the verbs section holds type lines only: put verb lines under each type line.\n"
+     "1 finding\n"},
+    {"NounWithoutMarker", "the king(he)/person/", "the king/person/",
+     "Trouble on line:\n"
+     "the king/person/\n"
+     "Couldnt find genda of noun\n"
+     "It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 9: noun \"the king/person/\" has no gender marker: write one of (he), (she), (it), (they), (i) and (we) "
+     "after its text, in lower case.\n"
+     "1 finding\n"},
+    {"NounWithCapitalMarker", "the king(he)/person/", "the king(He)/person/",
+     "Trouble on line:\n"
+     "the king(He)/person/\n"
+     "Couldnt find genda of noun\n"
+     "It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 9: noun \"the king(He)/person/\" has no gender marker (\"(He)\" is none): write one of (he), (she), (it), "
+     "(they), (i) and (we) after its text, in lower case.\n"
+     "1 finding\n"},
+    {"NounWithoutTypes", "the king(he)/person/", "the king(he)",
+     "No types found for verb\x08"
+     "It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 9: noun \"the king(he)\" has no type: write its types after the marker, each between slashes, as the "
+     "king(he)/person/.\n"
+     "1 finding\n"},
+    {"NounWithOneSlash", "the king(he)/person/", "the king(he)/person",
+     "No types found for verb\x08"
+     "It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 9: noun \"the king(he)/person\" has no type (it holds one slash): write its types after the marker, each "
+     "between slashes, as the king(he)/person/.\n"
+     "1 finding\n"},
+    {"VerbsBeginWithAVerb", "/person/thing/\n*sub looked", "*sub looked",
+     "corrupt verb data 1\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 14: the verbs section begins with the verb \"*sub looked at *obj\", which has no type line above it: begin "
+     "the section with a type line, as /person/thing/.\n"
+     "1 finding\n"},
+    {"TypeLineWithoutObject", "/person/thing/\n", "/person/\n",
+     "Subject = /person/\n"
+     "Corrupt verb data 2\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 14: the type line \"/person/\" names the subject's type /person/ but no object's type: write both, as "
+     "/person/thing/.\n"
+     "1 finding\n"},
+    {"TypeLineWithBlankInFront", "/person/thing/\n", " /person/thing/\n",
+     "Object = /person/\n"
+     "Corrupt verb data 2\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 14: the type line \" /person/thing/\" begins with a blank: write it with nothing in front, as "
+     "/person/thing/.\n"
+     "1 finding\n"},
+    {"VerbWithASlash", "*sub looked at *obj\n", "*sub and/or *obj\n*sub looked at *obj\n",
+     "Corrupt verb data 2\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 14: the type line \"/person/thing/\" has no verb under it, so its types apply to none: put verbs under it, "
+     "or remove it.\n"
+     "Line 15: \"*sub and/or *obj\" holds a slash, so it is read as a type line, but it does not begin with a type: a "
+     "verb holds no slash, and a type line begins with its subject's type, as /person/thing/.\n"
+     "2 findings\n"},
+    {"QualitiesBeginWithAQuality", "/person/\ncrown", "crown",
+     "Corrupt quality data\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 0\n"
+     "Line 19: the qualities section begins with the quality \"crown(it)/thing/\": begin each group with the line of "
+     "its type, as /person/.\n"
+     "1 finding\n"},
+    {"GroupOfTwoTypes", "/person/\ncrown", "/person/thing/\ncrown",
+     "Failed to find type\n"
+     "Couldnt load poet\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 0\n"
+     "Line 19: the group's type line \"/person/thing/\" is not one type's name alone: write the type and nothing else, "
+     "as /person/.\n"
+     "1 finding\n"},
+    {"QualityWithoutMarker", "crown(it)/thing/", "crown/thing/",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 0\n"
+     "Line 19: the group of /person/ holds no quality: put qualities under it, or remove the line.\n"
+     "Line 20: \"crown/thing/\" holds no \"(\", so it is read as a group's type line, but it is no type's name: if it "
+     "is a quality, give it its gender marker, as crown(it)/thing/.\n"
+     "2 findings\n"},
+    {"GroupWithoutQualities", "crown(it)/thing/\n", "",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 0\n"
+     "Line 19: the group of /person/ holds no quality: put qualities under it, or remove the line.\n"
+     "1 finding\n"},
+    {"MistypedType", "the king(he)/person/", "the king(he)/persn/",
+     "No verb fits any pair of nouns\n"
+     "Couldnt load poet\n",
+     "Types: 3\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "No verb fits any pair of nouns: the nouns carry /persn/ and /thing/, and the verbs ask for /person/ and /thing/ "
+     "(line 15) as subject and object. Give some nouns the types that a verb asks for, or a verb the types that the "
+     "nouns carry.\n"
+     "Line 9: noun \"the king\" fits no verb\n"
+     "Line 9: type /persn/ is named on this line only\n"
+     "Line 15: verb \"*sub looked at *obj\" can never be used: no noun or quality carries /person/\n"
+     "Line 19: qualities of /person/ can never be drawn: no noun carries it\n"
+     "5 findings\n"},
+};
+
+std::string text_of(const BrokenFile& file) {
+  if (file.from == nullptr) return std::string(file.to);
+  std::string text = base;
+  size_t at = text.find(file.from);
+  EXPECT_NE(at, std::string::npos) << file.name;
+  return text.replace(at, std::strlen(file.from), file.to);
+}
+
+// What loading `text` prints, and how it ends.
+std::string normal_run(const std::string& text) {
+  reset_test_platform();
+  return output_of_end([&] {
+    load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+    quit_program(nullptr);
+  });
+}
+
+// What -C prints for `text`, or for the file at `path`.
+std::string check_run(const std::string& text, const char* path = nullptr) {
+  reset_test_platform();
+  return output_of_end([&] {
+    Findings findings;
+    const PoetData* poet = path != nullptr ? load_poet(path, &findings)
+                                           : load_poet_bytes(text.data(), static_cast<int64_t>(text.size()), &findings);
+    print_vocabulary_check(poet, &findings);
+    quit_program(nullptr);
+  });
+}
+
+TEST(CheckTest, EachFaultOfAFileThatDoesNotLoadIsAFinding) {
+  for (const BrokenFile& file : broken_files) {
+    std::string text = text_of(file);
+    EXPECT_EQ(check_run(text), file.findings + "[status 1]"s) << file.name;
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
+  }
+}
+
+TEST(CheckTest, ANormalRunOfEachBrokenFilePrintsWhatItAlwaysPrinted) {
+  for (const BrokenFile& file : broken_files) {
+    EXPECT_EQ(normal_run(text_of(file)), file.normal + "[status 1]"s) << file.name;
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
+  }
+}
+
+TEST(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("versifax-check-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::string missing = (folder / "missing.txt").string();
+  EXPECT_EQ(check_run("", missing.c_str()),
+            "Cannot open " + missing +
+                ": No such file or directory. Check the file's name and that it may be read.\n"
+                "1 finding\n[status 1]");
+  EXPECT_EQ(check_run("", folder.c_str()), "Cannot read " + folder.string() +
+                                               " whole: Is a directory. Give a regular file, not a pipe or a folder.\n"
+                                               "1 finding\n[status 1]");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
+  std::string text = base;
+  for (auto [from, to] : {std::pair{"the king(he)/person/", "the king/person/"},
+                          {"the moon(it)/thing/", "the moon(it)"},
+                          {"*sub looked at *obj\n", "*sub looked at *obj\n /thing/person/\n*sub lit *obj\n"},
+                          {"/person/\ncrown", "/persons/ /x/\ncrown"}})
+    text.replace(text.find(from), std::strlen(from), to);
+  EXPECT_EQ(check_run(text),
+            "Types: 5\nNouns: 2\nVerbs: 2\nExclamations: 1\nQualities: 0\n"
+            "Line 9: noun \"the king/person/\" has no gender marker: write one of (he), (she), (it), (they), (i) "
+            "and (we) after its text, in lower case.\n"
+            "Line 10: noun \"the moon(it)\" has no type: write its types after the marker, each between slashes, as "
+            "the king(he)/person/.\n"
+            "Line 16: the type line \" /thing/person/\" begins with a blank: write it with nothing in front, as "
+            "/person/thing/.\n"
+            "Line 21: the group's type line \"/persons/ /x/\" is not one type's name alone: write the type and "
+            "nothing else, as /person/.\n"
+            "Line 21: type /x/ is named on this line only\n"
+            "Line 21: type / / is named on this line only\n"
+            "Line 21: type /persons/ is named on this line only\n"
+            "7 findings\n[status 1]");
+}
+
+}  // namespace
