@@ -68,9 +68,40 @@ bool asks_for_check(int argc, char** argv) {
   return false;
 }
 
+namespace {
+
+// "?" always asks for help; "--help", "-h" and "-?" do when no file of that
+// name can be opened, so that a file of that name still loads.
+bool asks_for_help(const char* argument) {
+  if (std::strcmp(argument, "?") == 0) return true;
+  for (const char* name : {"--help", "-h", "-?"})
+    if (std::strcmp(argument, name) == 0) return !poet_file_can_be_opened(argument);
+  return false;
+}
+
+bool asks_for_version(const char* argument) {
+  return std::strcmp(argument, "--version") == 0 && !poet_file_can_be_opened(argument);
+}
+
+// poet.txt in the working folder, or else the vocabulary installed with the
+// program; when neither can be opened, poet.txt, which the loader reports.
+const char* default_poet_file() {
+  if (!poet_file_can_be_opened("poet.txt") && poet_file_can_be_opened(VERSIFAX_INSTALLED_POET))
+    return VERSIFAX_INSTALLED_POET;
+  return "poet.txt";
+}
+
+}  // namespace
+
+void show_version() {
+  write_text("versifax " VERSIFAX_VERSION "\n");
+  quit_program("");
+}
+
 void run_versifax(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "?") == 0) show_help();
-  const char* file_name = argc >= 2 ? argv[1] : "poet.txt";
+  if (argc >= 2 && asks_for_help(argv[1])) show_help();
+  if (argc >= 2 && asks_for_version(argv[1])) show_version();
+  const char* file_name = argc >= 2 ? argv[1] : default_poet_file();
   Findings findings;
   Findings* report = asks_for_check(argc, argv) ? &findings : nullptr;
   run_poems(load_poet(file_name, report), argc, argv, report);

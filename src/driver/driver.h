@@ -24,6 +24,9 @@ int32_t parse_decimal(const char* text);
 /// Prints the help text and ends the program.
 [[noreturn]] void show_help();
 
+/// Prints the program's name and version and ends the program.
+[[noreturn]] void show_version();
+
 /// Applies one option argument (its first character is not examined) to the
 /// settings or the generator; a help option ends the program.
 void apply_option(const char* argument, Settings* settings, Random* random);
@@ -32,8 +35,11 @@ void apply_option(const char* argument, Settings* settings, Random* random);
 /// then the poet file is loaded for it, its faults reported as findings.
 bool asks_for_check(int argc, char** argv);
 
-/// Loads the poet file named on the command line, for the check if it is
-/// asked for, then runs run_poems.
+/// Prints the help text for "?" as argument 1, or for "--help", "-h" or "-?"
+/// when no file of that name can be opened, and the version for
+/// "--version"; else loads the poet file named on the command line (or
+/// poet.txt, or the installed vocabulary when there is no poet.txt), for the
+/// check if it is asked for, then runs run_poems.
 [[noreturn]] void run_versifax(int argc, char** argv);
 
 /// Allocates the buffers, seeds from the clock, applies the options from

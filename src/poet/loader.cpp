@@ -54,6 +54,11 @@ void check_some_verb_fits(const PoetData* poet, Findings* report) {
 // a NUL. A load for -C reads on past the faults that leave the rest
 // readable, and ends the check after the sections when one cannot be read.
 PoetData* build_poet(PoetData* poet, char* text, int64_t size, Findings* report) {
+  // A UTF-8 byte-order mark, which some editors write, is no part of the text.
+  if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    std::memmove(text, text + 3, static_cast<size_t>(size - 3) + 1);
+    size -= 3;
+  }
   if (report != nullptr) {
     auto nul = static_cast<const char*>(std::memchr(text, '\0', static_cast<size_t>(size)));
     if (nul != nullptr) note_nul(report, text, nul - text, size);
@@ -75,6 +80,13 @@ PoetData* build_poet(PoetData* poet, char* text, int64_t size, Findings* report)
 }
 
 }  // namespace
+
+bool poet_file_can_be_opened(const char* file_name) {
+  int file = open(file_name, O_RDONLY);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
 
 PoetData* load_poet(const char* file_name, Findings* report) {
   PoetData* poet = new_poet_data();

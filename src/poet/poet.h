@@ -148,6 +148,9 @@ struct Findings;
 /// file as a whole at once; ends through end_check.
 PoetData* load_poet(const char* file_name, Findings* report = nullptr);
 
+/// Returns whether the named file can be opened for reading.
+bool poet_file_can_be_opened(const char* file_name);
+
 /// Returns the vocabulary held in `size` bytes of memory, loaded exactly as a
 /// file of those bytes would be, faults and all.
 PoetData* load_poet_bytes(const char* bytes, int64_t size, Findings* report = nullptr);

@@ -2,9 +2,10 @@
 // standard output and exit status with the case's expectation.
 //
 // A case file holds header lines ("args: ...", "stdin: ...", "status: N",
-// "argc0: yes"), then sections that each begin with a line "--- poet" or
-// "--- stdout" and run to the next section line or the end of the file. The
-// poet section is written as poet.txt in the case's own working directory.
+// "argc0: yes", "poet-name: NAME"), then sections that each begin with a
+// line "--- poet" or "--- stdout" and run to the next section line or the end
+// of the file. The poet section is written as poet.txt, or as NAME, in the
+// case's own working directory.
 // In args, "$POETS" stands for the shared poet file folder and "" for an
 // empty argument; args and stdin take the escapes \n \r \t \0 \\ and \xHH.
 
@@ -30,6 +31,7 @@ struct FixtureCase {
   int status = 1;
   bool argc0 = false;
   bool has_poet = false;
+  std::string poet_name = "poet.txt";
   std::string poet;
   std::string stdout_bytes;
 };
@@ -103,6 +105,8 @@ FixtureCase parse_case(const std::string& text) {
       result.status = std::stoi(bare.substr(7));
     } else if (bare == "argc0: yes") {
       result.argc0 = true;
+    } else if (bare.rfind("poet-name: ", 0) == 0) {
+      result.poet_name = bare.substr(11);
     }
     position = end;
   }
@@ -163,7 +167,7 @@ TEST_P(FixtureTest, PrintsExactlyTheExpectedBytes) {
   FixtureCase c = parse_case(read_file(fs::path(VERSIFAX_CASES) / (GetParam() + ".case")));
   fs::path directory = fs::temp_directory_path() / ("versifax-case-" + GetParam() + "-" + std::to_string(getpid()));
   fs::create_directories(directory);
-  if (c.has_poet) std::ofstream(directory / "poet.txt", std::ios::binary) << c.poet;
+  if (c.has_poet) std::ofstream(directory / c.poet_name, std::ios::binary) << c.poet;
   RunResult result = run_binary(c, directory);
   fs::remove_all(directory);
   EXPECT_EQ(result.output, c.stdout_bytes);
