@@ -84,8 +84,16 @@ size_t write_line_in_one_pass(char* line, size_t room, const char* exclamation, 
 /// terminator would need more than `room` bytes.
 bool replace_placeholder(const char* placeholder, const char* replacement, char* text, size_t room);
 
+/// Makes the first character of the NUL-terminated `line` of `length` bytes
+/// a capital: "a" to "z" less 32, a UTF-8 letter its title case, whose
+/// encoding may be longer or shorter; anything else stays. Returns the new
+/// length, or 0, having written nothing past line + room, when the line with
+/// its terminator would then need more than `room` bytes.
+size_t capitalise(char* line, size_t length, size_t room);
+
 /// Breaks the NUL-terminated `line` of `length` bytes at spaces so its
-/// pieces fit `width`, indenting each continuation by four spaces. Returns
-/// the wrapped length, or 0, leaving the line unchanged, when the wrapped
-/// line with its terminator would need more than `room` bytes.
+/// pieces fit `width` display columns (a byte that begins no UTF-8
+/// character takes one), indenting each continuation by four spaces. Returns
+/// the wrapped length, or 0, leaving the line unchanged, when the wrapped line
+/// with its terminator would need more than `room` bytes.
 size_t wrap_lines(char* line, size_t length, int32_t width, size_t room);

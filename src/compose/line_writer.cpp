@@ -9,10 +9,6 @@
 
 namespace {
 
-void capitalise(char* line) {
-  if (line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 32);
-}
-
 char* append(char* out, const char* text, size_t length) {
   std::memcpy(out, text, length);
   return out + length;
@@ -36,8 +32,8 @@ size_t write_line_by_replacements(char* line, size_t room, const char* exclamati
   std::memcpy(out, ",\n", 3);
   for (int32_t k = 0; k < 5; ++k)
     if (!replace_placeholder(placeholder_names[k], fillers.texts[k], line, room)) return 0;
-  capitalise(line);
-  return wrap_lines(line, std::strlen(line), width, room);
+  size_t length = capitalise(line, std::strlen(line), room);
+  return length == 0 ? 0 : wrap_lines(line, length, width, room);
 }
 
 size_t write_line_in_one_pass(char* line, size_t room, const char* exclamation, const char* template_text,
@@ -75,6 +71,6 @@ size_t write_line_in_one_pass(char* line, size_t room, const char* exclamation, 
     in += placeholder_length(static_cast<int32_t>(piece->placeholder));
   }
   std::memcpy(out, ",\n", 3);
-  capitalise(line);
-  return wrap_lines(line, static_cast<size_t>(out + 2 - line), width, room);
+  size_t written = capitalise(line, static_cast<size_t>(out + 2 - line), room);
+  return written == 0 ? 0 : wrap_lines(line, written, width, room);
 }

@@ -1,5 +1,10 @@
-// In-place edits of a composed line: placeholder substitution and wrapping.
+// In-place edits of a composed line: placeholder substitution, the capital
+// and wrapping. Text is bytes; only the capital and the columns of wrapping
+// read UTF-8, through utf8proc.
 
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "compose/compose.h"
@@ -45,20 +50,65 @@ bool replace_placeholder(const char* placeholder, const char* replacement, char*
 
 namespace {
 
+// The bytes and display columns of one character of text.
+struct Character {
+  int64_t bytes;
+  int64_t columns;
+};
+
+// The character at `text`, `left` bytes before the end: an ASCII byte, or a
+// UTF-8 sequence by its display width; a byte that begins none counts as one
+// column, so that text in other encodings wraps as bytes.
+Character character_at(const char* text, int64_t left) {
+  if (static_cast<unsigned char>(*text) < 0x80) return Character{1, 1};
+  utf8proc_int32_t code;
+  utf8proc_ssize_t bytes = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text), left, &code);
+  if (bytes <= 0) return Character{1, 1};
+  return Character{bytes, std::max(0, utf8proc_charwidth(code))};
+}
+
 // Returns the position of the break space of the segment that starts at
 // position `start` of the unwrapped line, behind `indent` spaces (0 for the
-// first segment, 4 after), or -1 when the segment stays as it is. Index i of
-// the segment stands at position start + i - indent.
+// first segment, 4 after), or -1 when the segment stays as it is: shorter
+// than the width in columns, the line feed counted, or without a space at
+// column `width` or before (the indentation's columns excluded).
 int64_t find_break(const char* line, int64_t length, int64_t width, int64_t start, int64_t indent) {
-  if (indent + length - start < width) return -1;
-  // The search runs from index `width` down to the first index after the
-  // indentation, which is position `start`.
-  int64_t position = start + width - indent;
-  while (position >= start && line[position] != ' ') --position;
-  return position >= start ? position : -1;
+  int64_t column = indent;
+  int64_t last_space = -1;
+  int64_t position = start;
+  while (position < length && column <= width) {
+    if (line[position] == ' ') last_space = position;
+    Character character = character_at(line + position, length - position);
+    position += character.bytes;
+    column += character.columns;
+  }
+  if (position == length && column < width) return -1;
+  return last_space;
 }
 
 }  // namespace
+
+size_t capitalise(char* line, size_t length, size_t room) {
+  auto first = static_cast<unsigned char>(line[0]);
+  if (first >= 'a' && first <= 'z') {
+    line[0] = static_cast<char>(first - 32);
+    return length;
+  }
+  if (first < 0x80) return length;
+  utf8proc_int32_t small;
+  utf8proc_ssize_t old_bytes =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(line), static_cast<utf8proc_ssize_t>(length), &small);
+  if (old_bytes <= 0) return length;  // no UTF-8: left as it is
+  utf8proc_int32_t capital = utf8proc_totitle(small);
+  if (capital == small) return length;
+  utf8proc_uint8_t encoded[4];
+  auto new_bytes = static_cast<size_t>(utf8proc_encode_char(capital, encoded));
+  size_t new_length = length - static_cast<size_t>(old_bytes) + new_bytes;
+  if (new_length + 1 > room) return 0;
+  std::memmove(line + new_bytes, line + old_bytes, length - static_cast<size_t>(old_bytes) + 1);
+  std::memcpy(line, encoded, new_bytes);
+  return new_length;
+}
 
 size_t wrap_lines(char* line, size_t line_length, int32_t width, size_t room) {
   auto length = static_cast<int64_t>(line_length);

@@ -21,10 +21,12 @@ class Generator {
   int Below(int n) { return static_cast<int>(engine_() % static_cast<unsigned>(n)); }
 
   // A text of words, placeholders and odd bytes; `stars` lets it hold a "*"
-  // that begins no placeholder. Some words end a placeholder that a "*"
-  // before them begins.
+  // that begins no placeholder.
   std::string Text(int most_parts, bool placeholders, bool stars) {
-    static const char* const words[] = {"the", "cat", "a", "%s", "", "ub", "bj", "ef", "sub", "obj", "b"};
+    // Words that end a placeholder that a "*" before them begins, and words
+    // whose capital is longer (ɐ) or shorter (ı) than their small letter.
+    static const char* const words[] = {"the", "cat", "a",   "%s", "",  "ub",    "bj",
+                                        "ef",  "sub", "obj", "b",  "ɐ", "ıssız", "жена"};
     static const char* const odd[] = {"*", "**sub", "*subj", "*o", "*SUB", "5*3", "*p", "*su", "*pob", "*re"};
     std::string text;
     for (int parts = Below(most_parts + 1); parts > 0; --parts) {
@@ -34,7 +36,7 @@ class Generator {
       else if (stars && kind < 6)
         text += odd[Below(10)];
       else
-        text += words[Below(11)];
+        text += words[Below(14)];
       if (Below(3) == 0) text += ' ';
     }
     return text;

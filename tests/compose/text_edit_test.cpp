@@ -88,6 +88,63 @@ TEST(WrapLinesTest, BreaksAtTheLastSpaceWithinTheWidth) {
   for (const Case& c : cases) EXPECT_EQ(wrapped(c.width, c.line), c.result) << c.width << " " << c.line;
 }
 
+TEST(WrapLinesTest, CountsDisplayColumnsOfUtf8) {
+  struct Case {
+    int32_t width;
+    const char* line;
+    const char* result;
+  } cases[] = {
+      // 21 columns with the line feed, and 25 bytes: not broken at 22.
+      {22, "Hélas, élise a rêvé,\n", "Hélas, élise a rêvé,\n"},
+      {21, "Hélas, élise a rêvé,\n", "Hélas, élise a\n    rêvé,\n"},
+      {10, "Жена рыбака смотрела,\n", "Жена\n    рыбака\n    смотрела,\n"},
+      // Each of these characters takes two columns.
+      {10, "東京 の月 を見た 猫,\n", "東京 の月\n    を見た\n    猫,\n"},
+      // Bytes that begin no UTF-8 character take a column each, as Latin-1 did.
+      {10, "\xe9t\xe9 br\xfbl\xe9 \xe0 c\xf4t\xe9,\n", "\xe9t\xe9 br\xfbl\xe9\n    \xe0\n    c\xf4t\xe9,\n"},
+      // A combining mark takes none.
+      {8, "e\xcc\x81te\xcc\x81 du vent,\n", "e\xcc\x81te\xcc\x81 du\n    vent,\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.width, c.line), c.result) << c.width << " " << c.line;
+}
+
+// What capitalise makes of `text` in `room` bytes.
+std::string capitalised(const std::string& text, size_t room = 100) {
+  return edited(text, room, [](char* t, size_t r) {
+    size_t length = capitalise(t, std::strlen(t), r);
+    if (length != 0) {
+      EXPECT_EQ(length, std::strlen(t)) << "the length returned";
+    }
+    return length != 0;
+  });
+}
+
+TEST(CapitaliseTest, MakesTheFirstCharacterACapital) {
+  struct Case {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"i saw,\n", "I saw,\n"},
+      {"Oh,\n", "Oh,\n"},
+      {"3 cats,\n", "3 cats,\n"},
+      {"élise,\n", "Élise,\n"},
+      {"жена,\n", "Жена,\n"},
+      {"猫,\n", "猫,\n"},
+      {"\xe9t\xe9,\n", "\xe9t\xe9,\n"},           // Latin-1 bytes stay as they are
+      {"ıssız,\n", "Issız,\n"},                   // a capital shorter than its small letter
+      {"ɐ turned,\n", "\xe2\xb1\xaf turned,\n"},  // and one longer: U+2C6F
+      {"ǆ,\n", "ǅ,\n"},                           // the title case, not the upper case
+  };
+  for (const Case& c : cases) EXPECT_EQ(capitalised(c.text), c.result) << c.text;
+}
+
+TEST(CapitaliseTest, RefusesACapitalThatWouldNotFit) {
+  // "ɐ x" is 4 bytes; its capital makes 5, 6 with the terminator.
+  EXPECT_EQ(capitalised("ɐ x", 6), "\xe2\xb1\xaf x");
+  EXPECT_EQ(capitalised("ɐ x", 5), "[did not fit]");
+  EXPECT_EQ(capitalised("ı x", 5), "I x");
+}
+
 TEST(WrapLinesTest, RefusesWhatWouldNotFit) {
   // 21 bytes wrapped into 29 need 30 with the terminator.
   EXPECT_EQ(wrapped(10, "The quick brown fox,\n", 30), "The quick\n    brown\n    fox,\n");

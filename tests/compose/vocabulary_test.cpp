@@ -1,9 +1,11 @@
 // The shipped vocabularies load without a message and compose for many seeds.
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "compose/compose.h"
 #include "poet/poet.h"
@@ -38,5 +40,67 @@ INSTANTIATE_TEST_SUITE_P(Examples, ShippedVocabularyTest, ::testing::Values("poe
                            std::string name = info.param;
                            return name.substr(0, name.find_first_of(".-"));
                          });
+
+}  // namespace
+
+namespace {
+
+// The display columns of `text`, as the wrapping counts them.
+int64_t columns(std::string_view text) {
+  int64_t count = 0;
+  for (size_t at = 0; at < text.size();) {
+    utf8proc_int32_t code;
+    auto bytes = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                                  static_cast<utf8proc_ssize_t>(text.size() - at), &code);
+    if (bytes <= 0 || static_cast<unsigned char>(text[at]) < 0x80) {
+      ++count;
+      ++at;
+    } else {
+      count += utf8proc_charwidth(code);
+      at += static_cast<size_t>(bytes);
+    }
+  }
+  return count;
+}
+
+TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
+  reset_test_platform();
+  const PoetData* poet = load_poet(VERSIFAX_POETS "/utf8.txt");
+  PhraseBuffers phrases = new_phrase_buffers(poet);
+  std::string poem(poem_buffer_size, '\0');
+  int64_t pieces = 0, broken = 0;
+  // Poems of one line: its first piece begins the line, the others continue it.
+  for (int32_t width = 10; width <= 80; width += 7)
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+      Random random;
+      random_seed(&random, seed);
+      std::string text(poem.data(), compose_poem(poem.data(), poet, phrases, &random, 1, width));
+      for (size_t start = 0, feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
+        std::string_view piece(text.data() + start, feed - start + 1);  // its line feed counted
+        bool continuation = start > 0;
+        if (!continuation) {
+          utf8proc_int32_t first;
+          utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(piece.data()), 4, &first);
+          ASSERT_EQ(utf8proc_totitle(first), first) << "no capital: " << piece;
+        }
+        // A piece broken off ends where its break space stood, within the
+        // width; the last piece, if of the width or more with its line feed,
+        // holds no space it could have been broken at.
+        bool last = feed + 1 == text.size();
+        if (!last) {
+          ASSERT_LE(columns(piece.substr(0, piece.size() - 1)), width) << piece;
+        } else if (columns(piece) >= width) {
+          size_t indent = continuation ? 4 : 0;
+          for (size_t at = indent; at < piece.size(); ++at)
+            ASSERT_FALSE(piece[at] == ' ' && columns(piece.substr(0, at)) <= width) << width << ": " << piece;
+        }
+        ++pieces;
+        broken += continuation;
+      }
+    }
+  EXPECT_GT(pieces, 3000);
+  EXPECT_GT(broken, 500);
+  output_of_end([] { quit_program(nullptr); });
+}
 
 }  // namespace
