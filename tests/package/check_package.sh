@@ -1,27 +1,45 @@
 #!/bin/sh
-# Builds the Debian package in the build folder given, unpacks it into a
-# scratch root and runs the installed program on the installed vocabulary.
+# Builds the Debian package for the prefix /usr, installs it with dpkg, and
+# runs the installed program with no argument from an empty folder: it must
+# print a poem from the installed vocabulary. The package is removed again.
+# Skipped (status 77) without the Debian packaging tools, without root, or
+# when a versifax package is installed already.
 set -eu
-build=$1
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-cd "$build"
-cpack -G DEB >"$root/cpack.log" 2>&1 || { cat "$root/cpack.log"; exit 1; }
-package=$(ls -t versifax_*_*.deb | head -n 1)
-dpkg-deb --field "$package" Package Version Architecture
-dpkg -x "$package" "$root/install"
-for file in usr/bin/versifax usr/share/man/man1/versifax.1 usr/share/versifax/poet.txt \
-            usr/share/versifax/sea.txt usr/share/versifax/city-night.txt usr/share/doc/versifax/poet-file.md; do
-  [ -f "$root/install/$file" ] || { echo "missing from the package: $file"; exit 1; }
+source=$1
+build=$2/package
+for tool in dpkg dpkg-deb; do
+  command -v "$tool" >/dev/null || { echo "skipped: the Debian packaging tool $tool is missing"; exit 77; }
 done
+[ "$(id -u)" -eq 0 ] || { echo "skipped: installing the package needs root"; exit 77; }
+if dpkg -s versifax >/dev/null 2>&1; then echo "skipped: a versifax package is installed already"; exit 77; fi
+scratch=$(mktemp -d)
+installed=no
+cleanup() {
+  [ "$installed" = no ] || dpkg -r versifax >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVERSIFAX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >"$scratch/log" 2>&1 &&
+  cmake --build "$build" -j --target versifax >>"$scratch/log" 2>&1 &&
+  (cd "$build" && cpack -G DEB) >>"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
+package=$(ls -t "$build"/versifax_*_*.deb | head -n 1)
+dpkg-deb --field "$package" Package Version Architecture Depends
+dpkg-deb --field "$package" Depends | grep -q libutf8proc || { echo "the package does not depend on utf8proc"; exit 1; }
+dpkg -i "$package" >"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
+installed=yes
+for file in /usr/bin/versifax /usr/share/man/man1/versifax.1 /usr/share/versifax/poet.txt \
+            /usr/share/versifax/sea.txt /usr/share/versifax/city-night.txt /usr/share/doc/versifax/poet-file.md; do
+  [ -f "$file" ] || { echo "missing from the package: $file"; exit 1; }
+done
+mkdir "$scratch/empty"
 status=0
-printf q | "$root/install/usr/bin/versifax" "$root/install/usr/share/versifax/poet.txt" -S5 >"$root/out" || status=$?
+(cd "$scratch/empty" && printf q | /usr/bin/versifax >"$scratch/out") || status=$?
 [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; exit 1; }
 # Two line feeds, six lines of poem, the last with a full stop, then the prompt.
-if [ "$(head -c 2 "$root/out" | od -An -c | tr -d ' ')" != '\n\n' ] ||
-   [ "$(tail -n 2 "$root/out" | head -n 1)" != "" ] ||
-   [ "$(tail -n 1 "$root/out")" != "ENTER TO CONTINUE - Q = QUIT" ] ||
-   [ "$(grep -c ',$' "$root/out")" -lt 5 ] || [ "$(grep -c '\.$' "$root/out")" -ne 1 ]; then
-  echo "unexpected output:"; cat "$root/out"; exit 1
+if [ "$(head -c 2 "$scratch/out" | od -An -c | tr -d ' ')" != '\n\n' ] ||
+   [ "$(tail -n 2 "$scratch/out" | head -n 1)" != "" ] ||
+   [ "$(tail -n 1 "$scratch/out")" != "ENTER TO CONTINUE - Q = QUIT" ] ||
+   [ "$(grep -c ',$' "$scratch/out")" -lt 5 ] || [ "$(grep -c '\.$' "$scratch/out")" -ne 1 ]; then
+  echo "unexpected output:"; cat "$scratch/out"; exit 1
 fi
-echo "installed versifax printed a poem and the prompt"
+echo "the installed versifax, with no argument in an empty folder, printed a poem of the installed vocabulary"
