@@ -27,7 +27,11 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
     random_seed(&random, seed);
     compose_poem(poem.data(), poet, phrases, &random, 6, 60);
     std::string text = poem.c_str();
-    ASSERT_EQ(std::count(text.begin(), text.end(), ','), 5) << seed << "\n" << text;
+    // Every line but the last ends in a comma; an exclamation may carry a comma of its own.
+    size_t line_ends = 0;
+    for (size_t at = text.find(",\n"); at != std::string::npos; at = text.find(",\n", at + 1))
+      if (text.compare(at + 2, 4, "    ") != 0) ++line_ends;
+    ASSERT_EQ(line_ends, 5u) << seed << "\n" << text;
     ASSERT_EQ(text.substr(text.size() - 2), ".\n") << seed;
   }
   EXPECT_EQ(captured_output, "");
