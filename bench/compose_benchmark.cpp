@@ -6,26 +6,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "compose/compose.h"
-#include "poet/poet.h"
-#include "support/random.h"
-#include "support/tracked.h"
+#include "versifax.h"
 
 namespace {
 
 constexpr int32_t lines_per_poem = 6;
 
-char* poem_buffer;
-
-void compose(benchmark::State& state, const PoetData* poet, PhraseBuffers phrases) {
-  Random random;
-  random_seed(&random, 1);
+void compose(benchmark::State& state, versifax_composer* composer) {
+  uint32_t seed = 1;
   for (auto _ : state) {
-    compose_poem(poem_buffer, poet, phrases, &random, lines_per_poem, 60);
-    benchmark::DoNotOptimize(poem_buffer[0]);
+    const char* poem;
+    size_t length;
+    char* message;
+    if (versifax_compose_with(composer, &seed, lines_per_poem, 60, &poem, &length, &message) != VERSIFAX_OK) {
+      state.SkipWithError(message);
+      break;
+    }
+    benchmark::DoNotOptimize(poem[0]);
   }
   state.counters["lines_per_s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * lines_per_poem, benchmark::Counter::kIsRate);
@@ -35,13 +36,23 @@ void compose(benchmark::State& state, const PoetData* poet, PhraseBuffers phrase
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::vector<const PoetData*> poets;
-  for (int i = 1; i < argc; ++i) poets.push_back(load_poet(argv[i]));
-  poem_buffer = static_cast<char*>(tracked_alloc(poem_buffer_size, nullptr));
-  for (size_t i = 0; i < poets.size(); ++i)
-    benchmark::RegisterBenchmark(("compose/" + std::string(argv[i + 1])).c_str(), compose, poets[i],
-                                 new_phrase_buffers(poets[i]));
+  std::vector<versifax_poet*> poets;
+  std::vector<versifax_composer*> composers;
+  for (int i = 1; i < argc; ++i) {
+    versifax_poet* poet;
+    versifax_composer* composer;
+    char* message;
+    if (versifax_load_file(argv[i], &poet, &message) != VERSIFAX_OK ||
+        versifax_new_composer(poet, &composer, &message) != VERSIFAX_OK) {
+      std::fputs(message, stderr);
+      return 1;
+    }
+    poets.push_back(poet);
+    composers.push_back(composer);
+    benchmark::RegisterBenchmark(("compose/" + std::string(argv[i])).c_str(), compose, composer);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  quit_program(nullptr);
+  for (versifax_composer* composer : composers) versifax_free_composer(composer);
+  for (versifax_poet* poet : poets) versifax_free_poet(poet);
 }

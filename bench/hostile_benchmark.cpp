@@ -6,21 +6,19 @@
 #include <random>
 #include <string>
 
-#include "poet/poet.h"
 #include "support/poet_text.h"
-#include "support/test_platform.h"
-#include "support/tracked.h"
+#include "versifax.h"
 
 namespace {
 
-// Loads `text` and releases everything again, as the program's end would.
+// Loads `text` through the library and releases everything again.
 void load_and_release(const std::string& text) {
-  reset_test_platform();
-  try {
-    load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
-    quit_program(nullptr);
-  } catch (const ProgramEnd&) {
-  }
+  versifax_poet* poet;
+  char* message;
+  if (versifax_load_bytes(text.data(), text.size(), &poet, &message) == VERSIFAX_OK)
+    versifax_free_poet(poet);
+  else
+    versifax_free_text(message);
 }
 
 template <typename Make>

@@ -1,5 +1,6 @@
-// libFuzzer target: one input is split into options, standard input and a
-// poet file, then the real loader and poem loop run on it in-process.
+// libFuzzer target: one input is split into options, typed bytes and a poet
+// file, and the library's calls run on it as the console program makes them:
+// the check, or the load and one poem per typed byte.
 //
 // Input layout: the options, separated by spaces, up to the first line feed
 // (a batch count above four is cut to four, lines per poem above 32 to 32);
@@ -9,15 +10,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/driver.h"
-#include "poet/findings.h"
-#include "poet/poet.h"
+#include "support/random.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
+#include "versifax.h"
 
 namespace {
 
@@ -39,6 +40,43 @@ void bound_count(std::string* option) {
   *option = option->substr(0, 2) + std::to_string(std::min(count, most));
 }
 
+// A failed call must say why, unless it ran out of memory for its message too.
+void expect_message(int status, const char* message) {
+  if (status == VERSIFAX_OK || status == VERSIFAX_NO_MEMORY) return;
+  if (message == nullptr || message[0] == '\0') __builtin_trap();
+}
+
+// The console's poems: the first, then one per typed byte up to a "q", or
+// the batch count; each composed twice, with a composer and alone, alike.
+void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed, std::string_view typed) {
+  versifax_composer* composer;
+  char* message;
+  int status = versifax_new_composer(poet, &composer, &message);
+  expect_message(status, message);
+  versifax_free_text(message);
+  if (status != VERSIFAX_OK) return;
+  size_t poems = settings.batch_mode ? static_cast<size_t>(std::max(settings.poem_count, 0))
+                                     : 1 + std::min(typed.find_first_of("qQ"), typed.size());
+  for (size_t i = 0; i < poems; ++i) {
+    uint32_t alone = seed;
+    const char* poem;
+    size_t length;
+    status = versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.chars_per_line, &poem, &length,
+                                   &message);
+    expect_message(status, message);
+    versifax_free_text(message);
+    if (status != VERSIFAX_OK) break;
+    if (std::strlen(poem) != length) __builtin_trap();
+    char* copy;
+    status = versifax_compose(poet, &alone, settings.lines_per_poem, settings.chars_per_line, &copy, &message);
+    if (status == VERSIFAX_OK && (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
+      __builtin_trap();
+    versifax_free_text(copy);
+    versifax_free_text(message);
+  }
+  versifax_free_composer(composer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -52,27 +90,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       poet = poet.substr(nul + 1);
     }
   }
-  std::vector<std::string> args = {"versifax", "poet.txt"};
-  for (size_t start = 0; start < options.size() && args.size() < 2 + most_options;) {
+  Settings settings;
+  Random random;
+  random_seed(&random, 12345);
+  for (size_t start = 0, count = 0; start < options.size() && count < most_options; ++count) {
     size_t end = std::min(options.find(' ', start), options.size());
-    args.emplace_back(options.substr(start, end - start));
-    bound_count(&args.back());
+    std::string option(options.substr(start, end - start));
+    bound_count(&option);
+    apply_option(option.c_str(), &settings, &random);
     start = end + 1;
   }
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
 
-  reset_test_platform(typed);
-  // A -C among the options loads the file for the check, as the program does.
-  Findings findings;
-  Findings* report = asks_for_check(static_cast<int>(args.size()), argv.data()) ? &findings : nullptr;
-  try {
-    run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size()), report), static_cast<int>(args.size()),
-              argv.data(), report);
-  } catch (const ProgramEnd&) {
+  reset_test_platform();
+  if (settings.check_vocabulary) {
+    char* report;
+    int status = versifax_check(poet.data(), poet.size(), &report);
+    expect_message(status, report);
+    versifax_free_text(report);
+  } else {
+    versifax_poet* loaded;
+    char* message;
+    int status = versifax_load_bytes(poet.data(), poet.size(), &loaded, &message);
+    expect_message(status, message);
+    versifax_free_text(message);
+    if (status == VERSIFAX_OK) {
+      compose(loaded, settings, random.state, typed);
+      versifax_free_poet(loaded);
+    }
   }
-  // Every way out must have released each tracked block exactly once.
-  if (tracked_blocks != nullptr || heap_blocks_outstanding() != 0 || heap_misuse_count() != 0) __builtin_trap();
+  // Every way out must have released each block exactly once.
+  if (heap_blocks_outstanding() != 0 || heap_misuse_count() != 0) __builtin_trap();
   return 0;
 }

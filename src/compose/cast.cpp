@@ -166,9 +166,9 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
   set_noun(poet, slot, random_below(random, poet->noun_count));
 }
 
-void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
+void pick_quality(Session* session, const PoetData* poet, PhraseSlot* slot, Random* random) {
   const NounEntry* noun = slot->noun;
-  if (noun->type_count == 0) quit_program(messages::strangely_this_noun_had_no_types);
+  if (noun->type_count == 0) quit_program(session, messages::strangely_this_noun_had_no_types);
   const TypeEntry& type = poet->types[noun->type_indices[random_below(random, noun->type_count)]];
   if (type.quality_count == 0) return;
   slot->quality = &type.qualities[random_below(random, type.quality_count)];

@@ -8,6 +8,7 @@
 #include "poet/poet.h"
 
 struct Random;
+struct Session;
 
 // The composer's working record for one phrase, subject or object.
 struct PhraseSlot {
@@ -35,14 +36,14 @@ int64_t phrase_buffer_size(const PoetData* poet);
 
 /// Returns the two phrase buffers for the vocabulary, subject first, each
 /// through tracked_alloc with its own message.
-PhraseBuffers new_phrase_buffers(const PoetData* poet);
+PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet);
 
 /// Gives the slot a random noun and no quality (one draw).
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Attaches a random quality of one of the noun's own types (one or two
-/// draws); ends the program if the noun has no types.
-void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
+/// draws); ends the call if the noun has no types.
+void pick_quality(Session* session, const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
 /// file order for a draw of n below their count. While none fits, both
@@ -54,7 +55,10 @@ const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSl
 /// into the poem buffer of poem_buffer_size bytes, and returns its length;
 /// nothing for 0 or fewer lines. A line that would not fit is left out and
 /// ends the poem after the last whole line, which then ends with a full stop.
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+/// Writes to nothing but the two buffers and `random`: the vocabulary is only
+/// read, so that several calls may compose from it at once. `session` is the
+/// call's, for a vocabulary that proves inconsistent.
+size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
                     int32_t lines_per_poem, int32_t chars_per_line);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its

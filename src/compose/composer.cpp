@@ -68,16 +68,16 @@ Fillers fillers_of(PhraseSlot* subject, const PhraseSlot& previous_subject, Phra
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
-void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+void change_cast(Session* session, const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   int32_t change = random_below(random, 100);
   if (change < 15)
     pick_noun(poet, object, random);
   else if (change < 30)
     pick_noun(poet, subject, random);
   else if (change < 45)
-    pick_quality(poet, object, random);
+    pick_quality(session, poet, object, random);
   else if (change < 60)
-    pick_quality(poet, subject, random);
+    pick_quality(session, poet, subject, random);
   else if (change < 80)
     std::swap(*subject, *object);
 }
@@ -88,14 +88,14 @@ int64_t phrase_buffer_size(const PoetData* poet) {
   return std::max(phrase_buffer_minimum, longest_possessive + 1 + poet->longest_quality_text + 1);
 }
 
-PhraseBuffers new_phrase_buffers(const PoetData* poet) {
+PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet) {
   int64_t size = phrase_buffer_size(poet);
-  auto subject = static_cast<char*>(tracked_alloc(size, messages::couldnt_allocate_space_for_subject_string));
-  auto object = static_cast<char*>(tracked_alloc(size, messages::couldnt_allocate_space_for_object_string));
+  auto subject = static_cast<char*>(tracked_alloc(session, size, messages::couldnt_allocate_space_for_subject_string));
+  auto object = static_cast<char*>(tracked_alloc(session, size, messages::couldnt_allocate_space_for_object_string));
   return PhraseBuffers{subject, object};
 }
 
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
                     int32_t lines_per_poem, int32_t chars_per_line) {
   PhraseSlot subject{};
   PhraseSlot object{};
@@ -128,7 +128,7 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
     w += written;
     previous_subject = subject;
     previous_object = object;
-    change_cast(poet, &subject, &object, random);
+    change_cast(session, poet, &subject, &object, random);
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);

@@ -2,16 +2,17 @@
 
 #include "driver/driver.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
-#include "compose/compose.h"
-#include "poet/findings.h"
-#include "poet/poet.h"
+#include "support/console.h"
 #include "support/messages.h"
-#include "support/platform.h"
 #include "support/random.h"
-#include "support/tracked.h"
+#include "versifax.h"
 
 int32_t parse_decimal(const char* text) {
   uint32_t value = 0;
@@ -21,7 +22,7 @@ int32_t parse_decimal(const char* text) {
 
 void show_help() {
   write_text(messages::help_text);
-  quit_program("");
+  end_process(1);
 }
 
 void apply_option(const char* argument, Settings* settings, Random* random) {
@@ -31,7 +32,8 @@ void apply_option(const char* argument, Settings* settings, Random* random) {
     case '?':
     case 'H':
     case 'h':
-      show_help();
+      settings->help = true;
+      break;
     case 'L':
     case 'l':
       settings->lines_per_poem = parse_decimal(value);
@@ -70,70 +72,117 @@ bool asks_for_check(int argc, char** argv) {
 
 namespace {
 
+bool file_can_be_opened(const char* file_name) {
+  int file = open(file_name, O_RDONLY);
+  if (file < 0) return false;
+  close(file);
+  return true;
+}
+
 // "?" always asks for help; "--help", "-h" and "-?" do when no file of that
 // name can be opened, so that a file of that name still loads.
 bool asks_for_help(const char* argument) {
   if (std::strcmp(argument, "?") == 0) return true;
   for (const char* name : {"--help", "-h", "-?"})
-    if (std::strcmp(argument, name) == 0) return !poet_file_can_be_opened(argument);
+    if (std::strcmp(argument, name) == 0) return !file_can_be_opened(argument);
   return false;
 }
 
 bool asks_for_version(const char* argument) {
-  return std::strcmp(argument, "--version") == 0 && !poet_file_can_be_opened(argument);
+  return std::strcmp(argument, "--version") == 0 && !file_can_be_opened(argument);
 }
 
 // poet.txt in the working folder, or else the vocabulary installed with the
 // program; when neither can be opened, poet.txt, which the loader reports.
 const char* default_poet_file() {
-  if (!poet_file_can_be_opened("poet.txt") && poet_file_can_be_opened(VERSIFAX_INSTALLED_POET))
-    return VERSIFAX_INSTALLED_POET;
+  if (!file_can_be_opened("poet.txt") && file_can_be_opened(VERSIFAX_INSTALLED_POET)) return VERSIFAX_INSTALLED_POET;
   return "poet.txt";
+}
+
+// Prints what a call of the library that failed had to say, and ends. A
+// message that could not be had at all was for lack of memory.
+[[noreturn]] void fail_with(char* message) {
+  write_text(message != nullptr ? message : messages::ran_out_of_memory);
+  versifax_free_text(message);
+  end_process(1);
+}
+
+// The settings of the options from argument 2 on, which seed `random`; a
+// help option ends the reading, as the help ends the program.
+Settings read_options(int argc, char** argv, Random* random) {
+  Settings settings;
+  for (int i = 2; i < argc && !settings.help; ++i) apply_option(argv[i], &settings, random);
+  return settings;
 }
 
 }  // namespace
 
 void show_version() {
-  write_text("versifax " VERSIFAX_VERSION "\n");
-  quit_program("");
+  write_text("versifax ");
+  write_text(versifax_version());
+  write_text("\n");
+  end_process(1);
 }
 
 void run_versifax(int argc, char** argv) {
   if (argc >= 2 && asks_for_help(argv[1])) show_help();
   if (argc >= 2 && asks_for_version(argv[1])) show_version();
   const char* file_name = argc >= 2 ? argv[1] : default_poet_file();
-  Findings findings;
-  Findings* report = asks_for_check(argc, argv) ? &findings : nullptr;
-  run_poems(load_poet(file_name, report), argc, argv, report);
+  if (asks_for_check(argc, argv)) {
+    // A file that does not load is reported at once, as its load would be;
+    // one that loads after the options are read, which may ask for help.
+    char* report;
+    if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
+    Random unused;
+    bool help = read_options(argc, argv, &unused).help;
+    write_text(help ? messages::help_text : report);
+    versifax_free_text(report);
+    end_process(1);
+  }
+  versifax_poet* poet;
+  char* message;
+  if (versifax_load_file(file_name, &poet, &message) != VERSIFAX_OK) fail_with(message);
+  run_poems(poet, argc, argv);
 }
 
-void run_poems(const PoetData* poet, int argc, char** argv, Findings* findings) {
-  PhraseBuffers phrases = new_phrase_buffers(poet);
+void run_poems(versifax_poet* poet, int argc, char** argv) {
   Random random;
   random_seed(&random, clock_seconds());
-  Settings settings;
-  for (int i = 2; i < argc; ++i) apply_option(argv[i], &settings, &random);
-  if (settings.check_vocabulary) {
-    Findings none;
-    print_vocabulary_check(poet, findings != nullptr ? findings : &none);
-    quit_program(nullptr);
+  Settings settings = read_options(argc, argv, &random);
+  if (settings.help) {
+    versifax_free_poet(poet);
+    show_help();
   }
-  auto poem_buffer = static_cast<char*>(
-      tracked_alloc(poem_buffer_size, messages::ran_out_of_memory_allocating_buffer_to_recieve_poems));
+  versifax_composer* composer;
+  char* message;
+  if (versifax_new_composer(poet, &composer, &message) != VERSIFAX_OK) {
+    versifax_free_poet(poet);
+    fail_with(message);
+  }
+  uint32_t seed = random.state;
   for (int32_t printed = 0; !settings.batch_mode || printed < settings.poem_count; ++printed) {
-    uint32_t seed = random.state;  // running with -S and this value gives this poem first
-    size_t length = compose_poem(poem_buffer, poet, phrases, &random, settings.lines_per_poem, settings.chars_per_line);
+    uint32_t first = seed;  // running with -S and this value gives this poem first
+    const char* poem;
+    size_t length;
+    if (versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.chars_per_line, &poem, &length,
+                              &message) != VERSIFAX_OK) {
+      versifax_free_composer(composer);
+      versifax_free_poet(poet);
+      fail_with(message);
+    }
     write_text("\n\n");
     if (settings.print_seeds) {
       char seed_line[16];
-      std::snprintf(seed_line, sizeof seed_line, "-S%u\n", seed);
+      std::snprintf(seed_line, sizeof seed_line, "-S%u\n", first);
       write_text(seed_line);
     }
-    write_output(poem_buffer, length);
+    write_output(poem, length);
     if (settings.batch_mode) continue;
     write_text(messages::prompt);
     int typed = read_input_byte();
     if (typed < 0 || typed == 'q' || typed == 'Q') break;
   }
-  quit_program(nullptr);
+  versifax_free_composer(composer);
+  versifax_free_poet(poet);
+  end_process(1);
 }

@@ -1,11 +1,11 @@
-// Driver: the command line, the help text, the settings and the poem loop.
+// Driver: the console program's command line, help text, settings and poem
+// loop, on the library's calls.
 #pragma once
 
 #include <cstdint>
 
-struct Findings;
-struct PoetData;
 struct Random;
+typedef struct versifax_poet versifax_poet;
 
 // The settings of a run, changed only while the options are read.
 struct Settings {
@@ -15,6 +15,7 @@ struct Settings {
   int32_t poem_count = 0;         // option N
   bool print_seeds = false;       // option I: print the seed of every poem before it
   bool check_vocabulary = false;  // option C: print the vocabulary check, compose nothing
+  bool help = false;              // option ?, H or h: print the help text, compose nothing
 };
 
 /// Returns the value of the decimal digits at the start of `text`, wrapping
@@ -28,7 +29,7 @@ int32_t parse_decimal(const char* text);
 [[noreturn]] void show_version();
 
 /// Applies one option argument (its first character is not examined) to the
-/// settings or the generator; a help option ends the program.
+/// settings or the generator.
 void apply_option(const char* argument, Settings* settings, Random* random);
 
 /// Returns whether an option from argument 2 on asks for the check (-C):
@@ -38,12 +39,12 @@ bool asks_for_check(int argc, char** argv);
 /// Prints the help text for "?" as argument 1, or for "--help", "-h" or "-?"
 /// when no file of that name can be opened, and the version for
 /// "--version"; else loads the poet file named on the command line (or
-/// poet.txt, or the installed vocabulary when there is no poet.txt), for the
-/// check if it is asked for, then runs run_poems.
+/// poet.txt, or the installed vocabulary when there is no poet.txt), or
+/// checks it if the check is asked for, then runs run_poems. A load that
+/// fails prints the library's message; the program ends with status 1.
 [[noreturn]] void run_versifax(int argc, char** argv);
 
-/// Allocates the buffers, seeds from the clock, applies the options from
-/// argument 2 on, and prints one poem per byte of standard input until "q",
-/// "Q" or its end, or the check; never returns. `findings` are those of a
-/// load for the check, or null.
-[[noreturn]] void run_poems(const PoetData* poet, int argc, char** argv, Findings* findings = nullptr);
+/// Seeds from the clock, applies the options from argument 2 on, prints one
+/// poem per byte of standard input until "q", "Q" or its end (or the number
+/// -N asks for), and releases the vocabulary; never returns.
+[[noreturn]] void run_poems(versifax_poet* poet, int argc, char** argv);

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "poet/findings.h"
 #include "poet/poet.h"
-#include "support/platform.h"
 #include "support/random.h"
 #include "support/tracked.h"
 
@@ -31,8 +32,8 @@ std::string_view text_of(const char* text) { return text; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A tracked array of `count` flags, all clear.
-bool* new_flags(int32_t count) {
-  auto flags = tracked_array<bool>(std::max(count, 1), nullptr);
+bool* new_flags(Session* session, int32_t count) {
+  auto flags = tracked_array<bool>(session, std::max(count, 1), nullptr);
   std::fill_n(flags, count, false);
   return flags;
 }
@@ -51,7 +52,7 @@ bool carries_any(const NounEntry& entry, const bool* types) {
 
 // Reports each "*" of `text` followed by letters that are not exactly a
 // placeholder's: "*subj", "*ob", "*Sub".
-void check_placeholders(Findings* findings, int32_t line, const char* kind, const char* text) {
+void check_placeholders(Session* session, Findings* findings, int32_t line, const char* kind, const char* text) {
   for (const char* star = std::strchr(text, '*'); star != nullptr; star = std::strchr(star + 1, '*')) {
     const char* end = star + 1;
     while (std::isalpha(static_cast<unsigned char>(*end))) ++end;
@@ -60,7 +61,7 @@ void check_placeholders(Findings* findings, int32_t line, const char* kind, cons
     if (std::any_of(std::begin(placeholder_names), std::end(placeholder_names),
                     [word](const char* name) { return word == name; }))
       continue;
-    add_finding(findings, line,
+    add_finding(session, findings, line,
                 {kind, " \"", text, "\" holds \"", word,
                  "\", which is no placeholder: the placeholders are *sub, *obj, *psub, *pobj and *ref, in lower "
                  "case, with no letter after them."});
@@ -68,20 +69,23 @@ void check_placeholders(Findings* findings, int32_t line, const char* kind, cons
 }
 
 // Reports blanks at the start of `text`, which stand in every poem.
-void check_leading_blank(Findings* findings, int32_t line, const char* kind, const char* text, const char* quoted) {
+void check_leading_blank(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
+                         const char* quoted) {
   if (is_blank(text[0]))
-    add_finding(findings, line, {kind, " \"", quoted, "\" begins with a blank, which goes into the poem: remove it."});
+    add_finding(session, findings, line,
+                {kind, " \"", quoted, "\" begins with a blank, which goes into the poem: remove it."});
 }
 
 // Reports a noun or quality text that holds the placeholder of its own role
 // past its first byte: in that role it grows without end, and no line is
 // written. A quality stands behind a possessive form and a space.
-void check_self_growing(Findings* findings, int32_t line, const char* kind, const char* text, bool behind_possessive) {
+void check_self_growing(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
+                        bool behind_possessive) {
   for (const char* placeholder : {"*sub", "*obj"}) {
     const char* found = std::strstr(text, placeholder);
     if (found == nullptr || (found == text && !behind_possessive)) continue;
     bool subject = placeholder[1] == 's';
-    add_finding(findings, line,
+    add_finding(session, findings, line,
                 {kind, " \"", text, "\" holds \"", placeholder, "\"", behind_possessive ? "" : " after its first byte",
                  ": in place of ", placeholder, " it grows without end, so no line with it as the ",
                  subject ? "subject" : "object", " is ever written."});
@@ -90,27 +94,27 @@ void check_self_growing(Findings* findings, int32_t line, const char* kind, cons
 
 // Checks the noun or quality read from table line `line`; whether it fits a
 // verb only when `used_by_verbs` is given.
-void check_entry(Findings* findings, const char* kind, const NounEntry& entry, const LineTable& table, int32_t line,
-                 const bool* used_by_verbs, int64_t phrase_length, bool behind_possessive) {
+void check_entry(Session* session, Findings* findings, const char* kind, const NounEntry& entry, const LineTable& table,
+                 int32_t line, const bool* used_by_verbs, int64_t phrase_length, bool behind_possessive) {
   int32_t number = table.line_numbers[line];
   if (entry.type_count == 0) return;  // a line without types, reported by the load
   std::string_view text = entry.text;
   if (used_by_verbs != nullptr && !carries_any(entry, used_by_verbs))
-    add_finding(findings, number, {kind, " \"", text, "\" fits no verb"});
+    add_finding(session, findings, number, {kind, " \"", text, "\" fits no verb"});
   const char* written = table.lines[line];
   int64_t declared = std::count(written, written + std::strlen(written), '/') - 1;
-  if (declared > entry.type_count) add_finding(findings, number, {kind, " \"", text, "\" names a type twice"});
+  if (declared > entry.type_count) add_finding(session, findings, number, {kind, " \"", text, "\" names a type twice"});
   if (phrase_length > longest_plain_phrase)
-    add_finding(findings, number,
+    add_finding(session, findings, number,
                 {kind, " \"", text, "\" makes a phrase of ", ::number(phrase_length), " bytes, more than 255"});
-  check_leading_blank(findings, number, kind, entry.text, entry.text);
+  check_leading_blank(session, findings, number, kind, entry.text, entry.text);
   if (!text.empty() && is_blank(text.back()))
-    add_finding(findings, number,
+    add_finding(session, findings, number,
                 {kind, " \"", text,
                  "\" has a blank before its \"(\", which goes into the poem: write the marker right after the text, "
                  "as the king(he)."});
-  check_placeholders(findings, number, kind, entry.text);
-  check_self_growing(findings, number, kind, entry.text, behind_possessive);
+  check_placeholders(session, findings, number, kind, entry.text);
+  check_self_growing(session, findings, number, kind, entry.text, behind_possessive);
 }
 
 // The bytes of a template besides its placeholders: the least a line of it holds.
@@ -140,8 +144,8 @@ bool nouns_fit(const PoetData* poet, const FittingPairs& pairs, const NounEntry&
 
 // Reports a vocabulary in which so few pairs of nouns fit a verb that a line
 // draws more than most_draws pairs of new nouns, on average, before one fits.
-void check_share_of_fitting_pairs(Findings* findings, const PoetData* poet) {
-  FittingPairs pairs{tracked_array<int64_t>(poet->verb_count, nullptr), 0};
+void check_share_of_fitting_pairs(Session* session, Findings* findings, const PoetData* poet) {
+  FittingPairs pairs{tracked_array<int64_t>(session, poet->verb_count, nullptr), 0};
   for (int32_t i = 0; i < poet->verb_count; ++i)
     if (poet->verbs[i].subject_type >= 0)
       pairs.keys[pairs.count++] =
@@ -163,33 +167,27 @@ void check_share_of_fitting_pairs(Findings* findings, const PoetData* poet) {
       fitting += nouns_fit(poet, pairs, poet->nouns[s], poet->nouns[o]);
     }
   }
-  tracked_free(pairs.keys);
+  tracked_free(session, pairs.keys);
   if (fitting == 0 || static_cast<double>(tried) / static_cast<double>(fitting) <= most_draws) return;
   auto draws = static_cast<int64_t>(static_cast<double>(tried) / static_cast<double>(fitting) + 0.5);
   char share[32];
   std::snprintf(share, sizeof share, "%.4f%%", 100.0 * static_cast<double>(fitting) / static_cast<double>(tried));
-  add_finding(findings, 0,
+  add_finding(session, findings, 0,
               {all ? "Only " : "About ", share, " of the pairs of nouns fit a verb (1 in ", number(draws),
                "): a line whose phrases fit no verb draws about ", number(draws),
                " pairs of new nouns before one fits. Give more nouns the types that the verbs ask for."});
 }
 
-void write_count(const char* label, int64_t count) {
-  write_text(label);
-  Number n = number(count);
-  write_output(n.digits, static_cast<size_t>(n.length));
-  write_text("\n");
-}
-
 }  // namespace
 
-void print_vocabulary_check(const PoetData* poet, Findings* findings) {
+void write_vocabulary_check(Session* session, const PoetData* poet, Findings* findings) {
   const LineTable& table = poet->lines;
   int32_t type_count = poet->type_count;
-  bool* carried_by_nouns = new_flags(type_count);
-  bool* carried = new_flags(type_count);
-  bool* used_by_verbs = new_flags(type_count);
-  auto longest_possessive = tracked_array<int64_t>(std::max(type_count, 1), nullptr);  // of the nouns of each type
+  bool* carried_by_nouns = new_flags(session, type_count);
+  bool* carried = new_flags(session, type_count);
+  bool* used_by_verbs = new_flags(session, type_count);
+  auto longest_possessive =
+      tracked_array<int64_t>(session, std::max(type_count, 1), nullptr);  // of the nouns of each type
   std::fill_n(longest_possessive, type_count, 0);
   mark_carried(poet->nouns, poet->noun_count, carried_by_nouns);
   std::copy_n(carried_by_nouns, type_count, carried);
@@ -219,24 +217,24 @@ void print_vocabulary_check(const PoetData* poet, Findings* findings) {
     if (typed) {
       for (int32_t type : {verb.subject_type, verb.object_type}) {
         if (carried[type]) continue;
-        add_finding(findings, verb.line_number,
+        add_finding(session, findings, verb.line_number,
                     {"verb \"", text, "\" can never be used: no noun or quality carries ", poet->types[type].name});
         break;
       }
     }
     if (verb.added_subject || verb.added_object)
-      add_finding(findings, verb.line_number,
+      add_finding(session, findings, verb.line_number,
                   {"verb \"", text, "\" lacked ",
                    verb.added_subject && verb.added_object ? "\"*sub\" and \"*obj\""
                    : verb.added_subject                    ? "\"*sub\""
                                                            : "\"*obj\"",
                    ", which was added"});
     const char* written = verb.template_text + (verb.added_subject ? 5 : 0);
-    check_leading_blank(findings, verb.line_number, "verb", written, verb.template_text);
-    check_placeholders(findings, verb.line_number, "verb", verb.template_text);
+    check_leading_blank(session, findings, verb.line_number, "verb", written, verb.template_text);
+    check_placeholders(session, findings, verb.line_number, "verb", verb.template_text);
     int64_t least = literal_bytes(verb.template_text) + 3;  // with ",\n" and the terminator
     if (least > poem_buffer_size)
-      add_finding(findings, verb.line_number,
+      add_finding(session, findings, verb.line_number,
                   {"verb \"", text.substr(0, 72), text.size() > 72 ? "..." : "", "\" holds ", number(least - 3),
                    " bytes besides its placeholders, more than a poem holds (64000): no line of it is ever written. "
                    "Shorten it."});
@@ -244,38 +242,38 @@ void print_vocabulary_check(const PoetData* poet, Findings* findings) {
   int32_t first_exclamation = table.markers[exclamations_start] + 1;
   for (int32_t i = 0; i < poet->exclamation_count; ++i) {
     int32_t number_in_file = table.line_numbers[first_exclamation + i];
-    check_leading_blank(findings, number_in_file, "exclamation", poet->exclamations[i], poet->exclamations[i]);
-    check_placeholders(findings, number_in_file, "exclamation", poet->exclamations[i]);
+    check_leading_blank(session, findings, number_in_file, "exclamation", poet->exclamations[i], poet->exclamations[i]);
+    check_placeholders(session, findings, number_in_file, "exclamation", poet->exclamations[i]);
   }
   int32_t first_noun = table.markers[nouns_start] + 1;
   for (int32_t i = 0; i < poet->noun_count; ++i)
-    check_entry(findings, "noun", poet->nouns[i], table, first_noun + i, typed ? used_by_verbs : nullptr,
+    check_entry(session, findings, "noun", poet->nouns[i], table, first_noun + i, typed ? used_by_verbs : nullptr,
                 static_cast<int64_t>(std::strlen(poet->nouns[i].text)), false);
   for (int32_t t = 0; t < type_count; ++t) {
     const TypeEntry& type = poet->types[t];
     if (type.naming_lines == 1)
-      add_finding(findings, type.line_number, {"type ", text_of(type.name), " is named on this line only"});
+      add_finding(session, findings, type.line_number, {"type ", text_of(type.name), " is named on this line only"});
     if (type.quality_count == 0) continue;
     if (typed && !carried_by_nouns[t])
-      add_finding(findings, table.line_numbers[type.group_line],
+      add_finding(session, findings, table.line_numbers[type.group_line],
                   {"qualities of ", text_of(type.name), " can never be drawn: no noun carries it"});
     for (int32_t q = 0; q < type.quality_count; ++q) {
       int64_t phrase = longest_possessive[t] + 1 + static_cast<int64_t>(std::strlen(type.qualities[q].text));
-      check_entry(findings, "quality", type.qualities[q], table, type.group_line + 1 + q,
+      check_entry(session, findings, "quality", type.qualities[q], table, type.group_line + 1 + q,
                   typed ? used_by_verbs : nullptr, carried_by_nouns[t] ? phrase : 0, true);
     }
   }
   if (table.markers[qualities_end] < table.markers[qualities_start])
     add_finding(
-        findings, table.line_numbers[table.markers[qualities_end]],
+        session, findings, table.line_numbers[table.markers[qualities_end]],
         {"&ENDQUALITIES stands above &QUALITIES (line ", number(table.line_numbers[table.markers[qualities_start]]),
          "): no quality is ever read. Move it below the qualities."});
-  if (typed) check_share_of_fitting_pairs(findings, poet);
+  if (typed) check_share_of_fitting_pairs(session, findings, poet);
 
-  write_count("Types: ", poet->type_count);
-  write_count("Nouns: ", poet->noun_count);
-  write_count("Verbs: ", poet->verb_count);
-  write_count("Exclamations: ", poet->exclamation_count);
-  write_count("Qualities: ", quality_count);
-  print_findings(findings);
+  char counts[160];
+  std::snprintf(counts, sizeof counts,
+                "Types: %" PRId32 "\nNouns: %" PRId32 "\nVerbs: %" PRId32 "\nExclamations: %" PRId32
+                "\nQualities: %" PRId64 "\n",
+                poet->type_count, poet->noun_count, poet->verb_count, poet->exclamation_count, quality_count);
+  write_findings(session, findings, counts);
 }

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+struct Session;
+
 // One finding: its line in the file as written, from 1, or 0 for the file as
 // a whole; its text lies in Findings::text.
 struct Finding {
@@ -16,7 +18,8 @@ struct Finding {
   int64_t length;
 };
 
-// The findings of one check, in tracked arrays that grow as they are added.
+// The findings of one check, in tracked arrays of its session that grow as
+// they are added.
 struct Findings {
   Finding* items = nullptr;
   int32_t count = 0;
@@ -29,10 +32,10 @@ struct Findings {
 };
 
 /// Adds a finding made of `parts`, one after another.
-void add_finding(Findings* findings, int32_t line, std::initializer_list<std::string_view> parts);
+void add_finding(Session* session, Findings* findings, int32_t line, std::initializer_list<std::string_view> parts);
 
 /// Appends `part` to the finding added last, for findings built in steps.
-void extend_finding(Findings* findings, std::string_view part);
+void extend_finding(Session* session, Findings* findings, std::string_view part);
 
 /// The decimal digits of `value`, to pass as a part.
 struct Number {
@@ -42,9 +45,10 @@ struct Number {
 };
 Number number(int64_t value);
 
-/// Prints the findings in the order of their lines, the file's own first,
-/// each as "Line N: text" (or the text alone), then "1 finding" or "N findings".
-void print_findings(Findings* findings);
+/// Writes the findings in the order of their lines, the file's own first,
+/// each as "Line N: text" (or the text alone), then "1 finding" or "N
+/// findings", after `heading` (written with them, or not at all).
+void write_findings(Session* session, Findings* findings, std::string_view heading = {});
 
-/// Prints the findings and ends the program through quit_program.
-[[noreturn]] void end_check(Findings* findings);
+/// Writes the findings and ends the call through quit_program.
+[[noreturn]] void end_check(Session* session, Findings* findings);

@@ -83,9 +83,9 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
 
 // Cuts the text of `line_count` lines at its line feeds, trims each line's
 // trailing blanks and finds the first line equal to each marker.
-LineTable cut_lines(char* text, size_t length, int64_t line_count, int32_t* line_numbers) {
+LineTable cut_lines(Session* session, char* text, size_t length, int64_t line_count, int32_t* line_numbers) {
   char* end = text + length;
-  auto lines = tracked_array<char*>(line_count, messages::trouble_allocating_memory_for_poet_file);
+  auto lines = tracked_array<char*>(session, line_count, messages::trouble_allocating_memory_for_poet_file);
   LineTable table{lines, static_cast<int32_t>(line_count), line_numbers, {}};
   std::fill_n(table.markers, marker_count, table.line_count);
   char* line = text;
@@ -106,12 +106,12 @@ LineTable cut_lines(char* text, size_t length, int64_t line_count, int32_t* line
 
 }  // namespace
 
-LineTable read_line_table(char* text) {
+LineTable read_line_table(Session* session, char* text) {
   size_t length = remove_carriage_returns(text);
   // Cleaning only drops lines: the file's line count bounds the table's.
   int64_t file_lines = 1 + count_byte(text, length, '\n');
-  auto line_numbers = tracked_array<int32_t>(file_lines, messages::trouble_allocating_memory_for_poet_file);
+  auto line_numbers = tracked_array<int32_t>(session, file_lines, messages::trouble_allocating_memory_for_poet_file);
   int64_t line_count;
   length = remove_comments_and_blank_lines(text, length, line_numbers, &line_count);
-  return cut_lines(text, length, line_count, line_numbers);
+  return cut_lines(session, text, length, line_count, line_numbers);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct Session;
+
 // The section markers, the start and end of each section, in the order the
 // sections are read.
 enum Marker {
@@ -30,5 +32,5 @@ struct LineTable {
 
 /// Cleans the NUL-terminated `text`, a tracked block, in place:
 /// drops carriage returns, comment lines and blank lines and trims trailing
-/// blanks; returns its lines. Ends the program if the table cannot be had.
-LineTable read_line_table(char* text);
+/// blanks; returns its lines. Ends the call if the table cannot be had.
+LineTable read_line_table(Session* session, char* text);

@@ -139,24 +139,23 @@ inline constexpr PronounLengths pronoun_lengths = measure_pronouns();
 inline size_t pronoun_length(PronounRow row, Gender gender) { return pronoun_lengths.lengths[row * 6 + gender]; }
 
 struct Findings;
+struct Session;
 
-/// Returns the vocabulary of the named poet file. Every fault is reported and
-/// ends the program through quit_program; it never returns null. With a
-/// report, for -C, the faults are added to it instead, as findings: those of
-/// one entry let the load go on (the entry kept without types), those that
-/// leave a section unreadable end the check after the sections, those of the
-/// file as a whole at once; ends through end_check.
-PoetData* load_poet(const char* file_name, Findings* report = nullptr);
-
-/// Returns whether the named file can be opened for reading.
-bool poet_file_can_be_opened(const char* file_name);
+/// Returns the vocabulary of the named poet file, in tracked blocks of
+/// `session`. Every fault is written to the session and ends the call
+/// through quit_program; it never returns null. With a report, for -C, the
+/// faults are added to it instead, as findings: those of one entry let the
+/// load go on (the entry kept without types), those that leave a section
+/// unreadable end the check after the sections, those of the file as a whole
+/// at once; ends through end_check.
+PoetData* load_poet(Session* session, const char* file_name, Findings* report = nullptr);
 
 /// Returns the vocabulary held in `size` bytes of memory, loaded exactly as a
 /// file of those bytes would be, faults and all.
-PoetData* load_poet_bytes(const char* bytes, int64_t size, Findings* report = nullptr);
+PoetData* load_poet_bytes(Session* session, const char* bytes, int64_t size, Findings* report = nullptr);
 
 /// Adds to `findings` each part of the vocabulary that can never appear or
-/// looks like a slip, then prints its counts and every finding by line number,
-/// then "1 finding" or "N findings". REQUIRES: the vocabulary loaded with
-/// `findings` as its report.
-void print_vocabulary_check(const PoetData* poet, Findings* findings);
+/// looks like a slip, then writes its counts and every finding by line
+/// number, then "1 finding" or "N findings". REQUIRES: the vocabulary loaded
+/// with `findings` as its report.
+void write_vocabulary_check(Session* session, const PoetData* poet, Findings* findings);

@@ -37,14 +37,14 @@ struct Pieces {
 // directly after one of its own kind (after an empty replacement the search
 // goes on one byte past where the second then stands, and misses it); or a
 // literal run too long for a piece.
-bool split_template(const char* text, Pieces* pieces, unsigned* kinds) {
+bool split_template(Session* session, const char* text, Pieces* pieces, unsigned* kinds) {
   size_t length = std::strlen(text);
   // A placeholder takes four bytes at least: room for the most pieces.
   auto most = static_cast<int64_t>(length / 4) + 1;
   if (pieces->count + most > pieces->capacity) {
     int64_t capacity = std::max(2 * pieces->capacity, pieces->count + most);
-    pieces->items =
-        static_cast<TemplatePiece*>(regrow_tracked(pieces->items, sizeof(TemplatePiece), pieces->count, capacity));
+    pieces->items = static_cast<TemplatePiece*>(
+        regrow_tracked(session, pieces->items, sizeof(TemplatePiece), pieces->count, capacity));
     pieces->capacity = capacity;
   }
   TemplatePiece* out = pieces->items + pieces->count;
@@ -70,17 +70,17 @@ bool split_template(const char* text, Pieces* pieces, unsigned* kinds) {
 
 // A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets
 // " *obj" after, in a new block that replaces the old one.
-void complete(VerbEntry* verb, bool lacks_subject, bool lacks_object) {
+void complete(Session* session, VerbEntry* verb, bool lacks_subject, bool lacks_object) {
   const char* old_template = verb->template_text;
   size_t length = std::strlen(old_template);
   int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
-  auto done = static_cast<char*>(tracked_alloc(size, messages::low_memory));
+  auto done = static_cast<char*>(tracked_alloc(session, size, messages::low_memory));
   char* out = done;
   if (lacks_subject) out = std::copy_n("*sub ", 5, out);
   out = std::copy_n(old_template, length, out);
   if (lacks_object) out = std::copy_n(" *obj", 5, out);
   *out = '\0';
-  tracked_free(verb->template_text);
+  tracked_free(session, verb->template_text);
   verb->template_text = done;
   verb->added_subject = lacks_subject;
   verb->added_object = lacks_object;
@@ -90,24 +90,24 @@ bool holds(const char* text, const char* placeholder) { return std::strstr(text,
 
 }  // namespace
 
-void complete_templates(PoetData* poet) {
+void complete_templates(Session* session, PoetData* poet) {
   // Most templates have two or three placeholders, and so three or four
   // pieces: the array starts with room for four a verb and grows if needed.
   Pieces pieces{nullptr, 0, 4 * int64_t{poet->verb_count}};
-  pieces.items = tracked_array<TemplatePiece>(pieces.capacity, nullptr);
+  pieces.items = tracked_array<TemplatePiece>(session, pieces.capacity, nullptr);
   for (int32_t i = 0; i < poet->verb_count; ++i) {
     VerbEntry& verb = poet->verbs[i];
     int64_t first = pieces.count;
     unsigned kinds;
-    bool split = split_template(verb.template_text, &pieces, &kinds);
+    bool split = split_template(session, verb.template_text, &pieces, &kinds);
     // The pieces of a template that splits tell which placeholders it holds.
     bool has_subject = split ? (kinds >> placeholder_sub) & 1 : holds(verb.template_text, "*sub");
     bool has_object = split ? (kinds >> placeholder_obj) & 1 : holds(verb.template_text, "*obj");
     if (!has_subject || !has_object) {
-      complete(&verb, !has_subject, !has_object);
+      complete(session, &verb, !has_subject, !has_object);
       if (split) {
         pieces.count = first;
-        split = split_template(verb.template_text, &pieces, &kinds);
+        split = split_template(session, verb.template_text, &pieces, &kinds);
       }
     }
     verb.first_piece = split ? static_cast<int32_t>(first) : -1;

@@ -4,12 +4,13 @@
 #pragma once
 
 struct PoetData;
+struct Session;
 
 /// Puts "*sub " in front of every template that lacks "*sub" and " *obj"
 /// after every one that lacks "*obj" (the old template given back), and
-/// fills poet->template_pieces and each verb's first_piece. Ends the program
-/// if a block cannot be had.
-void complete_templates(PoetData* poet);
+/// fills poet->template_pieces and each verb's first_piece. Ends the call if
+/// a block cannot be had.
+void complete_templates(Session* session, PoetData* poet);
 
 /// Sets each verb's one_pass. REQUIRES: the templates are complete and every
 /// section is read.

@@ -62,15 +62,15 @@ size_t probe(const TypeLookup& lookup, std::string_view name, uint64_t key) {
   }
 }
 
-void grow(TypeLookup* lookup) {
+void grow(Session* session, TypeLookup* lookup) {
   TypeLookup::Slot* old = lookup->slots;
   size_t old_count = lookup->slot_count;
   lookup->slot_count = old_count == 0 ? 64 : 2 * old_count;
-  lookup->slots = tracked_array<TypeLookup::Slot>(static_cast<int64_t>(lookup->slot_count), nullptr);
+  lookup->slots = tracked_array<TypeLookup::Slot>(session, static_cast<int64_t>(lookup->slot_count), nullptr);
   std::fill_n(lookup->slots, lookup->slot_count, TypeLookup::Slot{nullptr, 0, 0, 0});
   for (size_t i = 0; i < old_count; ++i)
     if (old[i].name != nullptr) lookup->slots[probe(*lookup, {old[i].name, old[i].length}, old[i].key)] = old[i];
-  if (old != nullptr) tracked_free(old);
+  if (old != nullptr) tracked_free(session, old);
 }
 
 // A node of the list of discovered type names, newest first.
@@ -88,8 +88,8 @@ struct TypeSighting {
 
 }  // namespace
 
-std::pair<int32_t*, bool> add_type_name(TypeLookup* lookup, std::string_view name, int32_t index) {
-  if (2 * (lookup->count + 1) > lookup->slot_count) grow(lookup);
+std::pair<int32_t*, bool> add_type_name(Session* session, TypeLookup* lookup, std::string_view name, int32_t index) {
+  if (2 * (lookup->count + 1) > lookup->slot_count) grow(session, lookup);
   uint64_t key = key_of(name);
   TypeLookup::Slot& slot = lookup->slots[probe(*lookup, name, key)];
   if (slot.name != nullptr) return {&slot.index, false};
@@ -104,7 +104,7 @@ int32_t find_type(const TypeLookup& lookup, std::string_view name) {
   return slot.name != nullptr ? slot.index : -1;
 }
 
-TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* report) {
+TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet, Findings* report) {
   TypeLookup lookup;
   TypeSighting* sightings = nullptr;  // by order of first appearance
   int32_t capacity = 0;
@@ -115,8 +115,8 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* repo
     if (first == nullptr) continue;
     for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
       size_t length = static_cast<size_t>(second - first) + 1;
-      // Keys point into the text buffer, which lives as long as the program.
-      auto [found, is_new] = add_type_name(&lookup, std::string_view(first, length), count);
+      // Keys point into the text buffer, which lives as long as the vocabulary.
+      auto [found, is_new] = add_type_name(session, &lookup, std::string_view(first, length), count);
       if (!is_new) {
         TypeSighting& seen = sightings[*found];
         if (seen.last_line != i) ++seen.naming_lines;
@@ -125,22 +125,23 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* repo
       }
       if (count == capacity) {
         capacity = capacity == 0 ? 16 : 2 * capacity;
-        sightings = static_cast<TypeSighting*>(regrow_tracked(sightings, sizeof(TypeSighting), count, capacity));
+        sightings =
+            static_cast<TypeSighting*>(regrow_tracked(session, sightings, sizeof(TypeSighting), count, capacity));
       }
       sightings[count++] = TypeSighting{1, table.line_numbers[i], i};
-      auto node = tracked_array<DiscoveryNode>(1, nullptr);
+      auto node = tracked_array<DiscoveryNode>(session, 1, nullptr);
       node->next = front;
       front = node;
-      node->text = static_cast<char*>(tracked_alloc(static_cast<int64_t>(length) + 1, nullptr));
+      node->text = static_cast<char*>(tracked_alloc(session, static_cast<int64_t>(length) + 1, nullptr));
       std::memcpy(node->text, first, length);
       node->text[length] = '\0';
     }
   }
   if (count == 0 && report != nullptr) {
-    fault_no_types(report, table);
+    fault_no_types(session, report, table);
     return lookup;
   }
-  auto types = tracked_array<TypeEntry>(count, nullptr);
+  auto types = tracked_array<TypeEntry>(session, count, nullptr);
   int32_t index = 0;
   for (DiscoveryNode* node = front; node != nullptr; node = node->next, ++index) {
     const TypeSighting& seen = sightings[count - 1 - index];
@@ -148,7 +149,7 @@ TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* repo
   }
   for (size_t s = 0; s < lookup.slot_count; ++s)
     if (lookup.slots[s].name != nullptr) lookup.slots[s].index = count - 1 - lookup.slots[s].index;
-  if (sightings != nullptr) tracked_free(sightings);
+  if (sightings != nullptr) tracked_free(session, sightings);
   poet->type_count = count;
   poet->types = types;
   return lookup;

@@ -10,6 +10,7 @@
 struct Findings;
 struct LineTable;
 struct PoetData;
+struct Session;
 
 // A type's name (slashes included) to its index: an open-addressing table
 // whose names point into the loaded text.
@@ -27,13 +28,13 @@ struct TypeLookup {
 
 /// Returns the index stored for `name`, storing `index` first when the name is
 /// new, and whether it was new. The name's bytes must outlive the lookup.
-std::pair<int32_t*, bool> add_type_name(TypeLookup* lookup, std::string_view name, int32_t index);
+std::pair<int32_t*, bool> add_type_name(Session* session, TypeLookup* lookup, std::string_view name, int32_t index);
 
 /// Returns the index of the type called `name`, or -1 when there is none.
 int32_t find_type(const TypeLookup& lookup, std::string_view name);
 
 /// Collects the distinct type tokens of every line into poet->types, in
 /// reverse order of first appearance, and returns the lookup of their names.
-/// A file without a single token ends the program: it asks for 0 bytes; a
+/// A file without a single token ends the call: it asks for 0 bytes; a
 /// load for -C (report given) reports it and goes on without types.
-TypeLookup discover_types(const LineTable& table, PoetData* poet, Findings* report);
+TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet, Findings* report);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct NounEntry;
+struct Session;
 struct VerbEntry;
 
 // The verbs of one pair of types, within VerbIndex::verbs.
@@ -47,10 +48,10 @@ inline int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t o
 }
 
 /// Returns the index of the `verb_count` verbs (at least 1) over `type_count`
-/// types for the `noun_count` nouns; ends the program if its tracked arrays
+/// types for the `noun_count` nouns; ends the call if its tracked arrays
 /// cannot be had.
-VerbIndex build_verb_index(const VerbEntry* verbs, int32_t verb_count, int32_t type_count, const NounEntry* nouns,
-                           int32_t noun_count);
+VerbIndex build_verb_index(Session* session, const VerbEntry* verbs, int32_t verb_count, int32_t type_count,
+                           const NounEntry* nouns, int32_t noun_count);
 
 /// Returns the verbs whose types are the pair, or null when there are none.
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type);

@@ -1,33 +1,24 @@
-// Platform: the only places that touch the heap, the standard streams, the
-// clock and the process end. The shipped program links platform.cpp; the
-// tests and the fuzzer link a stand-in of their own.
+// The heap: the only place where the library asks the system for memory. The
+// library links platform.cpp; the tests and the fuzzer link a stand-in of
+// their own.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
-/// Returns `size` bytes from the heap, or null when they cannot be had.
-void* heap_alloc(size_t size);
+// A pool of the small blocks of one session. Sessions share no pool, so that
+// two vocabularies can be loaded and used on two threads with no lock, and a
+// vocabulary's memory goes back to the system when it is released.
+struct HeapPool;
 
-/// Gives a block of `size` bytes from heap_alloc back to the heap.
-void heap_free(void* block, size_t size);
+/// Returns a new, empty pool, or null when none can be had.
+HeapPool* heap_open_pool();
 
-/// Appends bytes to the output buffer, writing it out when it fills.
-void write_output(const char* data, size_t length);
+/// Gives the pool's memory back. REQUIRES: every block taken from it is given back.
+void heap_close_pool(HeapPool* pool);
 
-/// Writes out everything buffered for standard output.
-void flush_output();
+/// Returns `size` bytes from `pool`, or from the C heap when `pool` is null;
+/// null when they cannot be had. Thread-safe for distinct pools.
+void* heap_alloc(HeapPool* pool, size_t size);
 
-/// Returns the next byte of standard input, or -1 at its end or on error;
-/// flushes standard output first whenever it has to wait for input.
-int read_input_byte();
-
-/// Returns the current calendar time in whole seconds, cut to 32 bits.
-uint32_t clock_seconds();
-
-/// Flushes standard output and ends the process with `status`.
-[[noreturn]] void end_process(int status);
-
-/// Writes a NUL-terminated text to standard output, unformatted.
-inline void write_text(const char* text) { write_output(text, std::strlen(text)); }
+/// Gives a block of `size` bytes from heap_alloc back to the pool it came from.
+void heap_free(HeapPool* pool, void* block, size_t size);

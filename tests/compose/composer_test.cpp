@@ -7,30 +7,25 @@
 #include "compose/compose.h"
 #include "support/poet_text.h"
 #include "support/random.h"
+#include "support/session_test.h"
 #include "support/test_platform.h"
 #include "support/tracked.h"
 
 namespace {
 
-class ComposerTest : public ::testing::Test {
+class ComposerTest : public SessionTest {
  protected:
-  void SetUp() override { reset_test_platform(); }
-  void TearDown() override {
-    output_of_end([] { quit_program(nullptr); });
-    EXPECT_EQ(heap_blocks_outstanding(), 0);
-  }
-
   // Loads the vocabulary and its phrase buffers as main does.
   void Load(const std::string& text) {
-    poet_ = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
-    phrases_ = new_phrase_buffers(poet_);
+    poet_ = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    phrases_ = new_phrase_buffers(&session, poet_);
     poem_.assign(poem_buffer_size, '\0');
   }
 
   std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width);
+    compose_poem(&session, poem_.data(), poet_, phrases_, &random, lines, width);
     return poem_.c_str();
   }
 
@@ -140,7 +135,7 @@ TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
     uint32_t after_two_draws = random.state;
     const NounEntry* quality_before = slot.quality;
     random_seed(&random, seed);
-    pick_quality(poet_, &slot, &random);
+    pick_quality(&session, poet_, &slot, &random);
     if (poet_->nouns[0].type_indices[type_draw] == 0) {
       EXPECT_EQ(slot.quality, &poet_->types[0].qualities[0]);
       EXPECT_EQ(slot.pronoun_gender, 0);

@@ -132,9 +132,11 @@ TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
   int64_t compared = 0, refusals = 0, refused_though_the_end_fits = 0, differing_where_refused = 0;
   for (int round = 0; round < 150; ++round) {
     reset_test_platform();
+    Session session;
+    ASSERT_TRUE(begin_session(&session, true));
     int stars_in = round % 3;
     std::string text = vocabulary(&g, stars_in);
-    const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+    const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
     for (int k = 0; k < 60; ++k) {
       LineCase c;
       c.verb = &poet->verbs[g.Below(poet->verb_count)];
@@ -165,7 +167,8 @@ TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
         ++compared;
       }
     }
-    output_of_end([] { quit_program(nullptr); });
+    release_session(&session);
+    release_text(&session);
   }
   EXPECT_GT(compared, 20000);
   EXPECT_GT(refusals, 5000);
@@ -177,10 +180,12 @@ TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
 // such a verb stays on the replacements, whose output differs here.
 TEST(LineWriterTest, StarBeforeAPhraseKeepsTheVerbOnTheReplacements) {
   reset_test_platform();
+  Session session;
+  ASSERT_TRUE(begin_session(&session, true));
   std::string text =
       "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nbjorn(he)/a/\n&ENDNOUNS\n&VERBS\n/a/a/\n"
       "*sub saw *obj\n*sub saw *o*sub and *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
-  const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+  const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
   ASSERT_EQ(poet->verb_count, 2);
   EXPECT_TRUE(poet->verbs[0].one_pass);
   EXPECT_FALSE(poet->verbs[1].one_pass);
@@ -188,7 +193,8 @@ TEST(LineWriterTest, StarBeforeAPhraseKeepsTheVerbOnTheReplacements) {
   // The subject's "bj" completes "*o" to "*obj", which the object's
   // replacement then finds.
   EXPECT_EQ(by_replacements(poet, c, 4000, 60), "Bjorn saw bjornorn and bjorn,\n");
-  output_of_end([] { quit_program(nullptr); });
+  release_session(&session);
+  release_text(&session);
 }
 
 }  // namespace

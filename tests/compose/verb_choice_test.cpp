@@ -86,16 +86,18 @@ TEST(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
                       {3, 2, 12, 400}}) {
     for (int round = 0; round < 5; ++round) {
       reset_test_platform();
+      Session session;
+      ASSERT_TRUE(begin_session(&session, true));
       std::string text = random_vocabulary(&generator, shape.types, shape.most_types, shape.groups, shape.most_verbs);
-      const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
+      const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
       for (uint32_t seed = 1; seed <= 300; ++seed) {
         Random random;
         random_seed(&random, seed);
         PhraseSlot subject{}, object{};
         pick_noun(poet, &subject, &random);
         pick_noun(poet, &object, &random);
-        if (seed % 2 == 0) pick_quality(poet, &subject, &random);
-        if (seed % 3 == 0) pick_quality(poet, &object, &random);
+        if (seed % 2 == 0) pick_quality(&session, poet, &subject, &random);
+        if (seed % 3 == 0) pick_quality(&session, poet, &object, &random);
         PhraseSlot walked_subject = subject, walked_object = object;
         Random walked_random = random;
         Random one_draw = random;  // the state after a choice that draws no new nouns
@@ -112,7 +114,8 @@ TEST(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
         redrawn += random.state != one_draw.state;
         ++compared;
       }
-      output_of_end([] { quit_program(nullptr); });
+      release_session(&session);
+      release_text(&session);
     }
   }
   EXPECT_GT(compared, 10000);

@@ -19,13 +19,15 @@ class ShippedVocabularyTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
   reset_test_platform();
-  const PoetData* poet = load_poet((std::string(VERSIFAX_EXAMPLES "/") + GetParam()).c_str());
-  PhraseBuffers phrases = new_phrase_buffers(poet);
+  Session session;
+  ASSERT_TRUE(begin_session(&session, true));
+  const PoetData* poet = load_poet(&session, (std::string(VERSIFAX_EXAMPLES "/") + GetParam()).c_str());
+  PhraseBuffers phrases = new_phrase_buffers(&session, poet);
   std::string poem(poem_buffer_size, '\0');
   for (uint32_t seed = 1; seed <= 500; ++seed) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(poem.data(), poet, phrases, &random, 6, 60);
+    compose_poem(&session, poem.data(), poet, phrases, &random, 6, 60);
     std::string text = poem.c_str();
     // Every line but the last ends in a comma; an exclamation may carry a comma of its own.
     size_t line_ends = 0;
@@ -34,8 +36,9 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
     ASSERT_EQ(line_ends, 5u) << seed << "\n" << text;
     ASSERT_EQ(text.substr(text.size() - 2), ".\n") << seed;
   }
-  EXPECT_EQ(captured_output, "");
-  output_of_end([] { quit_program(nullptr); });
+  EXPECT_EQ(session.text_length, 0);
+  release_session(&session);
+  release_text(&session);
   EXPECT_EQ(heap_blocks_outstanding(), 0);
 }
 
@@ -69,8 +72,10 @@ int64_t columns(std::string_view text) {
 
 TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
   reset_test_platform();
-  const PoetData* poet = load_poet(VERSIFAX_POETS "/utf8.txt");
-  PhraseBuffers phrases = new_phrase_buffers(poet);
+  Session session;
+  ASSERT_TRUE(begin_session(&session, true));
+  const PoetData* poet = load_poet(&session, VERSIFAX_POETS "/utf8.txt");
+  PhraseBuffers phrases = new_phrase_buffers(&session, poet);
   std::string poem(poem_buffer_size, '\0');
   int64_t pieces = 0, broken = 0;
   // Poems of one line: its first piece begins the line, the others continue it.
@@ -78,7 +83,7 @@ TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
     for (uint32_t seed = 1; seed <= 300; ++seed) {
       Random random;
       random_seed(&random, seed);
-      std::string text(poem.data(), compose_poem(poem.data(), poet, phrases, &random, 1, width));
+      std::string text(poem.data(), compose_poem(&session, poem.data(), poet, phrases, &random, 1, width));
       for (size_t start = 0, feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
         std::string_view piece(text.data() + start, feed - start + 1);  // its line feed counted
         bool continuation = start > 0;
@@ -104,7 +109,8 @@ TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
     }
   EXPECT_GT(pieces, 3000);
   EXPECT_GT(broken, 500);
-  output_of_end([] { quit_program(nullptr); });
+  release_session(&session);
+  release_text(&session);
 }
 
 }  // namespace

@@ -296,35 +296,40 @@ std::string text_of(const BrokenFile& file) {
 // What loading `text` prints, and how it ends.
 std::string normal_run(const std::string& text) {
   reset_test_platform();
-  return output_of_end([&] {
-    load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
-    quit_program(nullptr);
+  Session session;
+  begin_session(&session, true);
+  return text_of_end(&session, [&] {
+    load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    quit_program(&session, nullptr);
   });
 }
 
 // What -C prints for `text`, or for the file at `path`.
 std::string check_run(const std::string& text, const char* path = nullptr) {
   reset_test_platform();
-  return output_of_end([&] {
+  Session session;
+  begin_session(&session, true);
+  return text_of_end(&session, [&] {
     Findings findings;
-    const PoetData* poet = path != nullptr ? load_poet(path, &findings)
-                                           : load_poet_bytes(text.data(), static_cast<int64_t>(text.size()), &findings);
-    print_vocabulary_check(poet, &findings);
-    quit_program(nullptr);
+    const PoetData* poet = path != nullptr
+                               ? load_poet(&session, path, &findings)
+                               : load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()), &findings);
+    write_vocabulary_check(&session, poet, &findings);
+    quit_program(&session, nullptr);
   });
 }
 
 TEST(CheckTest, EachFaultOfAFileThatDoesNotLoadIsAFinding) {
   for (const BrokenFile& file : broken_files) {
     std::string text = text_of(file);
-    EXPECT_EQ(check_run(text), file.findings + "[status 1]"s) << file.name;
+    EXPECT_EQ(check_run(text), file.findings + "[ended]"s) << file.name;
     EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
   }
 }
 
 TEST(CheckTest, ANormalRunOfEachBrokenFilePrintsWhatItAlwaysPrinted) {
   for (const BrokenFile& file : broken_files) {
-    EXPECT_EQ(normal_run(text_of(file)), file.normal + "[status 1]"s) << file.name;
+    EXPECT_EQ(normal_run(text_of(file)), file.normal + "[ended]"s) << file.name;
     EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
   }
 }
@@ -337,10 +342,10 @@ TEST(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ(check_run("", missing.c_str()),
             "Cannot open " + missing +
                 ": No such file or directory. Check the file's name and that it may be read.\n"
-                "1 finding\n[status 1]");
+                "1 finding\n[ended]");
   EXPECT_EQ(check_run("", folder.c_str()), "Cannot read " + folder.string() +
                                                " whole: Is a directory. Give a regular file, not a pipe or a folder.\n"
-                                               "1 finding\n[status 1]");
+                                               "1 finding\n[ended]");
   std::filesystem::remove_all(folder);
 }
 
@@ -364,7 +369,7 @@ TEST(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
             "Line 21: type /x/ is named on this line only\n"
             "Line 21: type / / is named on this line only\n"
             "Line 21: type /persons/ is named on this line only\n"
-            "7 findings\n[status 1]");
+            "7 findings\n[ended]");
 }
 
 }  // namespace

@@ -11,18 +11,27 @@
 #include "support/poet_text.h"
 #include "support/test_platform.h"
 #include "support/tracked.h"
+#include "versifax.h"
 
 namespace {
 
 const std::string prompt = "\nENTER TO CONTINUE - Q = QUIT\n";
 
-// Loads `poet` from memory and runs the poem loop with "-S1 -L1" and no input.
+// Loads `poet` from memory and runs the poem loop with "-S1 -L1" and no
+// input; or prints the message of a load that fails, as the program does.
 std::string run_on(const std::string& poet) {
   reset_test_platform();
   std::string program = "versifax", file = "poet.txt", seed = "-S1", lines = "-L1";
   char* argv[] = {program.data(), file.data(), seed.data(), lines.data(), nullptr};
-  std::string output =
-      output_of_end([&] { run_poems(load_poet_bytes(poet.data(), static_cast<int64_t>(poet.size())), 4, argv); });
+  versifax_poet* loaded;
+  char* message;
+  std::string output;
+  if (versifax_load_bytes(poet.data(), poet.size(), &loaded, &message) != VERSIFAX_OK) {
+    output = std::string(message) + "[status 1]";
+    versifax_free_text(message);
+  } else {
+    output = output_of_end([&] { run_poems(loaded, 4, argv); });
+  }
   EXPECT_EQ(heap_blocks_outstanding(), 0);
   EXPECT_EQ(heap_misuse_count(), 0);
   return output;

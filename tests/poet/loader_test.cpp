@@ -5,6 +5,7 @@
 
 #include "poet/poet.h"
 #include "support/poet_text.h"
+#include "support/session_test.h"
 #include "support/test_platform.h"
 #include "support/tracked.h"
 
@@ -12,17 +13,11 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class LoaderTest : public ::testing::Test {
+class LoaderTest : public SessionTest {
  protected:
-  void SetUp() override { reset_test_platform(); }
-  void TearDown() override {
-    output_of_end([] { quit_program(nullptr); });
-    EXPECT_EQ(heap_blocks_outstanding(), 0);
-  }
-
   const PoetData* Load(const std::string& text) {
-    const PoetData* poet = load_poet_bytes(text.data(), static_cast<int64_t>(text.size()));
-    EXPECT_EQ(captured_output, "");
+    const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    EXPECT_EQ(session.text_length, 0);
     return poet;
   }
 
@@ -65,8 +60,8 @@ TEST_F(LoaderTest, CleaningDropsCommentsBlanksAndCarriageReturns) {
 TEST_F(LoaderTest, NulEndsTheText) {
   std::string text = poet_text("cat(it)/a/\n");
   text.insert(text.find("&QUALITIES"), std::string(1, '\0'));
-  EXPECT_EQ(output_of_end([&] { load_poet_bytes(text.data(), static_cast<int64_t>(text.size())); }),
-            "Couldnt find &QUALITIES\nCouldnt load poet\n[status 1]");
+  EXPECT_EQ(text_of_end(&session, [&] { load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size())); }),
+            "Couldnt find &QUALITIES\nCouldnt load poet\n[ended]");
 }
 
 TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
@@ -74,8 +69,10 @@ TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
   std::string returns_only = text;
   for (char& c : returns_only)
     if (c == '\n') c = '\r';
-  EXPECT_EQ(output_of_end([&] { load_poet_bytes(returns_only.data(), static_cast<int64_t>(returns_only.size())); }),
-            "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[status 1]");
+  EXPECT_EQ(
+      text_of_end(&session,
+                  [&] { load_poet_bytes(&session, returns_only.data(), static_cast<int64_t>(returns_only.size())); }),
+      "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[ended]");
 }
 
 TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "poet/types.h"
+#include "support/session_test.h"
 #include "support/test_platform.h"
 #include "support/tracked.h"
 
@@ -31,26 +32,19 @@ std::vector<std::string> similar_names() {
 }
 
 // The lookup's table is tracked memory, given back at the end of each test.
-class TypeLookupTest : public ::testing::Test {
- protected:
-  void SetUp() override { reset_test_platform(); }
-  void TearDown() override {
-    output_of_end([] { quit_program(nullptr); });
-    EXPECT_EQ(heap_blocks_outstanding(), 0);
-  }
-};
+using TypeLookupTest = SessionTest;
 
 TEST_F(TypeLookupTest, EveryNameFindsItsOwnIndexAndOnlyThat) {
   std::vector<std::string> names = similar_names();
   TypeLookup lookup;
   for (size_t i = 0; i < names.size(); ++i) {
-    auto [index, is_new] = add_type_name(&lookup, names[i], static_cast<int32_t>(i));
+    auto [index, is_new] = add_type_name(&session, &lookup, names[i], static_cast<int32_t>(i));
     EXPECT_TRUE(is_new) << names[i];
     EXPECT_EQ(*index, static_cast<int32_t>(i));
   }
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(find_type(lookup, names[i]), static_cast<int32_t>(i)) << names[i];
-    auto [index, is_new] = add_type_name(&lookup, names[i], -5);
+    auto [index, is_new] = add_type_name(&session, &lookup, names[i], -5);
     EXPECT_FALSE(is_new) << names[i];
     EXPECT_EQ(*index, static_cast<int32_t>(i));
   }
@@ -64,7 +58,7 @@ TEST_F(TypeLookupTest, GrowsPastManyNames) {
   for (int i = 0; i < 100000; ++i) names.push_back("/t" + std::to_string(i) + "/");
   TypeLookup lookup;
   EXPECT_EQ(find_type(lookup, "/t0/"), -1);
-  for (size_t i = 0; i < names.size(); ++i) add_type_name(&lookup, names[i], static_cast<int32_t>(i));
+  for (size_t i = 0; i < names.size(); ++i) add_type_name(&session, &lookup, names[i], static_cast<int32_t>(i));
   EXPECT_EQ(lookup.count, names.size());
   for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(find_type(lookup, names[i]), static_cast<int32_t>(i));
   EXPECT_EQ(find_type(lookup, "/t100000/"), -1);

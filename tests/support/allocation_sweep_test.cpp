@@ -40,7 +40,6 @@ SweepResult sweep(const std::string& poet_path) {
     std::string output = run_once(poet_path);
     EXPECT_EQ(heap_blocks_outstanding(), 0) << "request " << k;
     EXPECT_EQ(heap_misuse_count(), 0) << "request " << k;
-    EXPECT_EQ(tracked_blocks, nullptr) << "request " << k;
     // A block request, its node and any growth of the index fail alike.
     if (result.outputs.empty() || result.outputs.back() != output) result.outputs.push_back(output);
   }
@@ -51,13 +50,18 @@ std::string failure(const std::string& message, size_t size) {
   return message + "Couldnt allocate " + std::to_string(size) + " bytes\nRan out of memory\n[status 1]";
 }
 
+// A record that a call of the library needs before it can track anything.
+const std::string bare_failure = "Ran out of memory\n[status 1]";
+
 TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) {
   std::string path = VERSIFAX_POETS "/worked.txt";
   int64_t file_size = static_cast<int64_t>(std::filesystem::file_size(path));
   const std::string excl = "Couldnt allocate memory for exclamation data\n";
-  // Every tracked request of the run, in order: the loader's, then main's.
+  // Every request of the run, in order: the vocabulary's record and pool, the
+  // loader's tracked blocks, then the composer's record and buffers.
   // clang-format off
   std::vector<std::string> expected = {
+      bare_failure,                                                  // the vocabulary's record, then its pool
       failure("Couldnt allocate space for poet data\n", sizeof(PoetData)),
       failure("Trouble allocating data to read poet file\n", static_cast<size_t>(file_size) + 1),
       failure("Trouble allocating memory for poet file\n", 24 * 4),  // numbers of the file's 23 lines and one after
@@ -82,6 +86,7 @@ TEST(AllocationSweepTest, EveryRequestOfTheWorkedExampleFailsWithItsOwnMessage) 
       failure("", 2 * sizeof(NounEntry)),                            // qualities of /person/
       failure("", 6), failure("", 10),
       failure("", 2),                                                // the types that nouns carry
+      bare_failure,                                                  // the composer's record
       failure("Couldnt allocate space for subject string\n", 256),
       failure("Couldnt allocate space for object string\n", 256),
       failure("Ran out of memory allocating buffer to recieve poems\n", 64000),
@@ -107,6 +112,7 @@ bool is_allocation_failure(const std::string& output) {
                                                  "Couldnt allocate space for subject string\n",
                                                  "Couldnt allocate space for object string\n",
                                                  "Ran out of memory allocating buffer to recieve poems\n"};
+  if (output == bare_failure) return true;
   const std::string tail = " bytes\nRan out of memory\n[status 1]";
   size_t report = output.rfind("Couldnt allocate ");
   if (report == std::string::npos || output.size() < tail.size() ||

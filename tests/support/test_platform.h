@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/tracked.h"
+
 // Thrown where the shipped program would end the process.
 struct ProgramEnd {
   int status;
@@ -24,17 +26,16 @@ void fail_heap_request_at(int64_t k);
 // Heap requests made since the last reset.
 int64_t heap_request_count();
 
-// Blocks obtained from the heap and not yet given back.
+// Blocks obtained from the heap and not yet given back, and pools not yet closed.
 int64_t heap_blocks_outstanding();
 
 // Blocks given back to the heap that it had not handed out, had already taken
 // back, or that came with another size than was asked for, since the last reset.
 int64_t heap_misuse_count();
 
-// A block given back to the heap, with the length of the output at that moment.
+// A block given back to the heap.
 struct FreedBlock {
   const void* block;
-  size_t output_length;
 };
 
 // Blocks given back to the heap, in order, since the last reset.
@@ -49,4 +50,19 @@ std::string output_of_end(Body body) {
     return captured_output + "[status " + std::to_string(end.status) + "]";
   }
   return captured_output + "[returned]";
+}
+
+// Runs `body`, which must end the call of `session`; returns what the session
+// wrote and "[ended]" (or "[returned]"), and gives back the session's text.
+template <typename Body>
+std::string text_of_end(Session* session, Body body) {
+  std::string ending = "[returned]";
+  try {
+    body();
+  } catch (const SessionEnd&) {
+    ending = "[ended]";
+  }
+  std::string text(session->text != nullptr ? session->text : "", static_cast<size_t>(session->text_length));
+  release_text(session);
+  return text + ending;
 }

@@ -1,0 +1,107 @@
+/* Versifax: compose short random poems from a vocabulary, the poet file.
+ *
+ * A poem depends only on the vocabulary, the seed, the number of lines and
+ * the width: the same four give the same bytes here as in the console
+ * program (`versifax FILE -S<seed> -L<lines> -W<width>`).
+ *
+ * Every call returns VERSIFAX_OK (0) on success and another status on
+ * failure. On failure `*message` (or `*report`) is the text that the console
+ * program prints for the same fault, byte for byte, or NULL when even that
+ * text could not be had; release it with versifax_free_text. The library
+ * prints nothing and never ends the process: a fault, an exhausted heap
+ * included, ends only the call that met it, which first releases everything
+ * it had made.
+ *
+ * Threads: each vocabulary keeps its own memory, so different vocabularies
+ * may be loaded, used and released on different threads at once. Composing
+ * only reads the vocabulary, so one vocabulary may be composed from on
+ * several threads at once (each with versifax_compose, or with a composer of
+ * its own), but must not be released while any of them is still composing.
+ * The other calls share nothing.
+ */
+#ifndef VERSIFAX_H
+#define VERSIFAX_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(VERSIFAX_BUILDING) && defined(__GNUC__)
+#define VERSIFAX_API __attribute__((visibility("default")))
+#else
+#define VERSIFAX_API
+#endif
+
+/* Statuses. */
+#define VERSIFAX_OK 0           /* success */
+#define VERSIFAX_FAULT 1        /* the poet file cannot be loaded, or the vocabulary proved inconsistent */
+#define VERSIFAX_NO_MEMORY 2    /* a block of memory could not be had */
+#define VERSIFAX_BAD_ARGUMENT 3 /* a pointer the call needs is NULL; nothing is written to *message */
+
+/* A loaded vocabulary; opaque. */
+typedef struct versifax_poet versifax_poet;
+
+/* Loads the poet file at `path` into *poet. On failure *poet is NULL and
+   *message holds the loader's messages, such as "Unable to open poet file\n"
+   "Couldnt load poet\n". */
+VERSIFAX_API int versifax_load_file(const char* path, versifax_poet** poet, char** message);
+
+/* Loads a poet file held in `size` bytes of memory, as a file of those bytes
+   would load. */
+VERSIFAX_API int versifax_load_bytes(const char* bytes, size_t size, versifax_poet** poet, char** message);
+
+/* Composes one poem from the generator state *seed (as -S gives it), of
+   `lines` lines wrapped to `width` columns (as -L and -W; 0 or fewer lines
+   give an empty poem, a width of 0 or less no wrapping). *seed becomes the
+   state for the next poem, the number that -I prints before it. *poem is the
+   poem's text as the console prints it after its two line feeds: its lines,
+   each ending in ",\n" but the last, which ends in ".\n". */
+VERSIFAX_API int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
+                                  char** message);
+
+/* A composer holds the buffers that composing writes into, so that a host
+   that composes many poems from one vocabulary makes them once; opaque. Use
+   each composer on one thread at a time; several composers may compose from
+   one vocabulary at once. */
+typedef struct versifax_composer versifax_composer;
+
+/* Makes a composer for `poet`, which must outlive it. */
+VERSIFAX_API int versifax_new_composer(const versifax_poet* poet, versifax_composer** composer, char** message);
+
+/* Composes one poem as versifax_compose does, into the composer's own
+   buffer: *poem stays valid until the next call with this composer or its
+   release, and *length is its length. After a call that fails, the composer
+   holds no buffers and can only be released. */
+VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width,
+                                       const char** poem, size_t* length, char** message);
+
+/* Releases a composer; NULL is ignored. */
+VERSIFAX_API void versifax_free_composer(versifax_composer* composer);
+
+/* Writes into *report what -C prints for a poet file held in `size` bytes:
+   its counts and findings when it loads (VERSIFAX_OK), or the findings that
+   say why it does not (VERSIFAX_FAULT). On VERSIFAX_NO_MEMORY *report holds
+   the messages of the exhausted heap instead. */
+VERSIFAX_API int versifax_check(const char* bytes, size_t size, char** report);
+
+/* The same for the poet file at `path`; a file that cannot be opened or read
+   is a finding. */
+VERSIFAX_API int versifax_check_file(const char* path, char** report);
+
+/* Releases a vocabulary and all its memory; NULL is ignored. */
+VERSIFAX_API void versifax_free_poet(versifax_poet* poet);
+
+/* Releases a text from this library; NULL is ignored. */
+VERSIFAX_API void versifax_free_text(char* text);
+
+/* The library's version, such as "1.0.0". */
+VERSIFAX_API const char* versifax_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VERSIFAX_H */

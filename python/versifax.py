@@ -1,0 +1,156 @@
+"""Versifax: compose short random poems from a vocabulary, the poet file.
+
+A binding of the versifax C library through ctypes, with nothing but the
+standard library:
+
+    import versifax
+    poet = versifax.Poet(path="/usr/local/share/versifax/poet.txt")
+    poem, seed = poet.compose(7)            # as `versifax FILE -S7`
+    poem, seed = poet.compose(seed, lines=3, width=40)
+    print(versifax.check(open("mine.txt", "rb").read()))   # as `versifax FILE -C`
+
+A poet file that cannot be loaded raises VersifaxError, whose text is the
+console program's message. Texts are decoded as UTF-8; bytes that are not
+UTF-8 come back as surrogate escapes, as the file system's names do.
+"""
+
+import ctypes
+import ctypes.util
+import os
+
+__all__ = ["Poet", "VersifaxError", "check", "version"]
+
+# Where the library was installed; filled in when the binding is installed.
+_INSTALLED_LIBRARY = "@VERSIFAX_INSTALLED_LIBRARY@"
+
+_OK, _FAULT, _NO_MEMORY, _BAD_ARGUMENT = 0, 1, 2, 3
+
+
+class VersifaxError(Exception):
+    """A call of the library failed; str() of it is the program's message."""
+
+    def __init__(self, message, status):
+        super().__init__(message)
+        self.status = status
+
+
+def _candidates():
+    if os.environ.get("VERSIFAX_LIBRARY"):
+        yield os.environ["VERSIFAX_LIBRARY"]
+    if not _INSTALLED_LIBRARY.startswith("@"):
+        yield _INSTALLED_LIBRARY
+    found = ctypes.util.find_library("versifax")
+    if found:
+        yield found
+    yield "libversifax.so.1"
+
+
+def _load_library():
+    tried = []
+    for name in _candidates():
+        try:
+            return ctypes.CDLL(name)
+        except OSError as error:
+            tried.append(f"{name}: {error}")
+    raise OSError("cannot find the versifax library; set VERSIFAX_LIBRARY to its path. Tried " + "; ".join(tried))
+
+
+_lib = _load_library()
+_text = ctypes.POINTER(ctypes.c_char)
+_lib.versifax_load_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(_text)]
+_lib.versifax_load_bytes.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(ctypes.c_void_p),
+                                     ctypes.POINTER(_text)]
+_lib.versifax_compose.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int32, ctypes.c_int32,
+                                  ctypes.POINTER(_text), ctypes.POINTER(_text)]
+_lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_text)]
+_lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
+_lib.versifax_free_text.argtypes = [_text]
+_lib.versifax_version.restype = ctypes.c_char_p
+for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_check"):
+    getattr(_lib, _call).restype = ctypes.c_int
+
+
+def _take(text):
+    """The str of a text from the library, which is then released."""
+    if not text:
+        return None
+    try:
+        return ctypes.string_at(text).decode("utf-8", "surrogateescape")
+    finally:
+        _lib.versifax_free_text(text)
+
+
+def _fail(status, message):
+    if message is None:
+        message = "Ran out of memory\n" if status == _NO_MEMORY else ""
+    raise VersifaxError(message, status)
+
+
+def _bytes_of(data):
+    return data.encode("utf-8", "surrogateescape") if isinstance(data, str) else bytes(data)
+
+
+class Poet:
+    """A loaded vocabulary: from the poet file at `path`, or from `data`, the
+    bytes (or text) of one."""
+
+    def __init__(self, path=None, data=None):
+        if (path is None) == (data is None):
+            raise ValueError("give either path or data")
+        handle = ctypes.c_void_p()
+        message = _text()
+        if path is not None:
+            status = _lib.versifax_load_file(os.fsencode(path), ctypes.byref(handle), ctypes.byref(message))
+        else:
+            data = _bytes_of(data)
+            status = _lib.versifax_load_bytes(data, len(data), ctypes.byref(handle), ctypes.byref(message))
+        if status != _OK:
+            _fail(status, _take(message))
+        self._handle = handle
+
+    def compose(self, seed, lines=6, width=60):
+        """One poem from the generator state `seed` (as -S gives it), of
+        `lines` lines wrapped to `width` columns (as -L and -W). Returns the
+        poem and the state for the next poem, the number -I prints before it."""
+        if self._handle is None:
+            raise ValueError("the vocabulary is closed")
+        state = ctypes.c_uint32(seed & 0xFFFFFFFF)
+        poem = _text()
+        message = _text()
+        status = _lib.versifax_compose(self._handle, ctypes.byref(state), lines, width, ctypes.byref(poem),
+                                       ctypes.byref(message))
+        if status != _OK:
+            _fail(status, _take(message))
+        return _take(poem), state.value
+
+    def close(self):
+        """Releases the vocabulary and all its memory."""
+        if getattr(self, "_handle", None) is not None:
+            _lib.versifax_free_poet(self._handle)
+            self._handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+    def __del__(self):
+        self.close()
+
+
+def check(data):
+    """What -C prints for a poet file of these bytes (or this text): its counts
+    and findings, or the findings that say why it does not load."""
+    data = _bytes_of(data)
+    report = _text()
+    status = _lib.versifax_check(data, len(data), ctypes.byref(report))
+    text = _take(report)
+    if status not in (_OK, _FAULT):
+        _fail(status, text)
+    return text
+
+
+def version():
+    """The library's version, such as "1.0.0"."""
+    return _lib.versifax_version().decode()
