@@ -82,9 +82,10 @@ VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* se
 VERSIFAX_API void versifax_free_composer(versifax_composer* composer);
 
 /* Writes into *report what -C prints for a poet file held in `size` bytes:
-   its counts and findings when it loads (VERSIFAX_OK), or the findings that
-   say why it does not (VERSIFAX_FAULT). On VERSIFAX_NO_MEMORY *report holds
-   the messages of the exhausted heap instead. */
+   its counts and every finding when the file can be read through
+   (VERSIFAX_OK), or the findings up to a fault that leaves the rest
+   unreadable (VERSIFAX_FAULT). On VERSIFAX_NO_MEMORY *report holds the
+   messages of the exhausted heap instead. */
 VERSIFAX_API int versifax_check(const char* bytes, size_t size, char** report);
 
 /* The same for the poet file at `path`; a file that cannot be opened or read

@@ -20,7 +20,9 @@ import os
 
 __all__ = ["Poet", "VersifaxError", "check", "version"]
 
-# Where the library was installed; filled in when the binding is installed.
+# Where the library is installed, from this file and as configured; filled
+# in when the binding is installed.
+_LIBRARY_FROM_HERE = "@VERSIFAX_LIBRARY_FROM_BINDING@"
 _INSTALLED_LIBRARY = "@VERSIFAX_INSTALLED_LIBRARY@"
 
 _OK, _FAULT, _NO_MEMORY, _BAD_ARGUMENT = 0, 1, 2, 3
@@ -37,6 +39,8 @@ class VersifaxError(Exception):
 def _candidates():
     if os.environ.get("VERSIFAX_LIBRARY"):
         yield os.environ["VERSIFAX_LIBRARY"]
+    if not _LIBRARY_FROM_HERE.startswith("@"):
+        yield os.path.join(os.path.dirname(os.path.abspath(__file__)), _LIBRARY_FROM_HERE)
     if not _INSTALLED_LIBRARY.startswith("@"):
         yield _INSTALLED_LIBRARY
     found = ctypes.util.find_library("versifax")

@@ -99,9 +99,9 @@ int check(char** report, Load load_for_check) {
   } catch (const SessionEnd&) {
     status = status_of_end(session);  // a file that does not load, or no memory
   }
-  if (session.text_lost) status = VERSIFAX_NO_MEMORY;
   *report = take_text(&session);
-  return status;
+  // A report that was cut short, or that could not be handed out, is lost.
+  return *report != nullptr ? status : VERSIFAX_NO_MEMORY;
 }
 
 }  // namespace

@@ -120,7 +120,9 @@ void free_handed_out(char* text) {
 }
 
 void refuse_request(Session* session, int64_t size, const char* message) {
-  session->out_of_memory = true;
+  // A request for no bytes comes from a file with nothing to count (no types,
+  // an empty quality group): a fault of the file, not of the heap.
+  session->out_of_memory = size > 0;
   if (message != nullptr) write_text(session, message);
   char number[24];
   std::snprintf(number, sizeof number, "%" PRId64, size);

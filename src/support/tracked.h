@@ -28,7 +28,7 @@ struct Session {
   int64_t text_length = 0;
   int64_t text_capacity = 0;
   bool text_lost = false;      // the text could not grow: what it holds is cut short
-  bool out_of_memory = false;  // the call ended for a block that could not be had
+  bool out_of_memory = false;  // the call ended for a block of one byte or more that could not be had
 };
 
 // Thrown by quit_program; the call that began the session catches it.

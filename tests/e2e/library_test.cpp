@@ -1,0 +1,270 @@
+// The shared library against the console program: the same poems for the
+// same vocabulary, seed, lines and width, the same message for every file
+// that does not load, the same report for -C; and what a host may do with
+// it: use vocabularies from several threads, load and release one many times.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.h"
+#include "fixture_case.h"
+#include "versifax.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the console prints for `-N<count> -I -S<seed> -L<lines> -W<width>`,
+// composed through the library.
+std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count) {
+  std::string out;
+  versifax_composer* composer;
+  char* message;
+  EXPECT_EQ(versifax_new_composer(poet, &composer, &message), VERSIFAX_OK);
+  for (int i = 0; i < count; ++i) {
+    const char* poem;
+    size_t length;
+    out += "\n\n-S" + std::to_string(seed) + "\n";
+    EXPECT_EQ(versifax_compose_with(composer, &seed, lines, width, &poem, &length, &message), VERSIFAX_OK);
+    out.append(poem, length);
+  }
+  versifax_free_composer(composer);
+  return out;
+}
+
+std::string console(const std::string& path, std::vector<std::string> options) {
+  options.insert(options.begin(), path);
+  return run_with_input(options, "");
+}
+
+struct Settings {
+  uint32_t seed;
+  int32_t lines;
+  int32_t width;
+};
+
+const Settings settings_table[] = {{1, 6, 60}, {7, 3, 30}, {99, 12, 0}, {4000000000u, 1, 20}, {5, 40, -3}, {3, -2, 60}};
+
+// A negative count is written as its value modulo 2^32, which the console
+// reads back as that count.
+std::string console_number(int32_t value) { return std::to_string(static_cast<uint32_t>(value)); }
+
+std::string console_poems(const std::string& path, const Settings& s, int count) {
+  return console(path, {"-N" + std::to_string(count), "-I", "-S" + std::to_string(s.seed),
+                        "-L" + console_number(s.lines), "-W" + console_number(s.width)});
+}
+
+// Every poet file of the fixtures: the shared ones and each case's own, the
+// latter written to a folder of this test.
+std::vector<std::string> fixture_poets() {
+  std::vector<std::string> paths;
+  for (const auto& entry : fs::recursive_directory_iterator(VERSIFAX_POETS))
+    if (entry.is_regular_file()) paths.push_back(entry.path().string());
+  fs::path folder = fs::temp_directory_path() / ("versifax-library-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  for (const std::string& name : case_names()) {
+    FixtureCase c = parse_case(read_file(fs::path(VERSIFAX_CASES) / (name + ".case")));
+    if (!c.has_poet) continue;
+    paths.push_back((folder / (name + ".txt")).string());
+    std::ofstream(paths.back(), std::ios::binary) << c.poet;
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+TEST(LibraryTest, ComposesWhatTheConsolePrintsOnTheShippedVocabularies) {
+  for (const char* name : {"poet.txt", "sea.txt", "city-night.txt"}) {
+    std::string path = VERSIFAX_EXAMPLES "/" + std::string(name);
+    versifax_poet* poet;
+    char* message;
+    ASSERT_EQ(versifax_load_file(path.c_str(), &poet, &message), VERSIFAX_OK) << name;
+    for (const Settings& s : settings_table) {
+      int count = s.lines > 12 ? 200 : 2000;
+      EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, count), console_poems(path, s, count)) << name;
+    }
+    versifax_free_poet(poet);
+  }
+}
+
+TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
+  std::vector<std::string> paths = fixture_poets();
+  int loaded = 0, refused = 0;
+  for (const std::string& path : paths) {
+    std::string bytes = read_file(path);
+    // A file that does not load gives the console's messages, from the file
+    // and from its bytes alike.
+    std::string first = console(path, {"-N1", "-S1"});
+    versifax_poet* poet;
+    char* message;
+    int status = versifax_load_file(path.c_str(), &poet, &message);
+    if (first.rfind("\n\n", 0) != 0) {
+      ++refused;
+      ASSERT_EQ(status, VERSIFAX_FAULT) << path;
+      EXPECT_EQ(message, first) << path;
+      versifax_free_text(message);
+      ASSERT_EQ(versifax_load_bytes(bytes.data(), bytes.size(), &poet, &message), VERSIFAX_FAULT) << path;
+      EXPECT_EQ(message, first) << path;
+      versifax_free_text(message);
+    } else {
+      ++loaded;
+      ASSERT_EQ(status, VERSIFAX_OK) << path;
+      for (const Settings& s : settings_table)
+        EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20), console_poems(path, s, 20)) << path;
+      versifax_free_poet(poet);
+    }
+    // The report of -C, for the file and, naming no file, for its bytes.
+    std::string expected = console(path, {"-C"});
+    char* report;
+    status = versifax_check_file(path.c_str(), &report);
+    // The check is read through, counts first, or ends at a fault that
+    // leaves the rest unreadable.
+    EXPECT_EQ(status, expected.rfind("Types: ", 0) == 0 ? VERSIFAX_OK : VERSIFAX_FAULT) << path;
+    EXPECT_EQ(report, expected) << path;
+    versifax_free_text(report);
+    if (expected.find(path) == std::string::npos) {
+      versifax_check(bytes.data(), bytes.size(), &report);
+      EXPECT_EQ(report, expected) << path;
+      versifax_free_text(report);
+    }
+  }
+  EXPECT_GT(loaded, 20);
+  EXPECT_GT(refused, 20);
+  fs::remove_all(fs::temp_directory_path() / ("versifax-library-" + std::to_string(getpid())));
+}
+
+TEST(LibraryTest, AFileThatCannotBeOpenedIsAFaultAndTheProcessGoesOn) {
+  versifax_poet* poet;
+  char* message;
+  EXPECT_EQ(versifax_load_file("/nonexistent/poet.txt", &poet, &message), VERSIFAX_FAULT);
+  EXPECT_EQ(poet, nullptr);
+  EXPECT_STREQ(message, "Unable to open poet file\nCouldnt load poet\n");
+  versifax_free_text(message);
+  char* report;
+  EXPECT_EQ(versifax_check_file("/nonexistent/poet.txt", &report), VERSIFAX_FAULT);
+  EXPECT_STREQ(report,
+               "Cannot open /nonexistent/poet.txt: No such file or directory. Check the file's name and that it may be "
+               "read.\n1 finding\n");
+  versifax_free_text(report);
+}
+
+TEST(LibraryTest, CallsWithoutTheirPointersAreRefused) {
+  versifax_poet* poet;
+  char* message;
+  uint32_t seed = 1;
+  EXPECT_EQ(versifax_load_file(nullptr, &poet, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_load_file("x", nullptr, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_load_bytes(nullptr, 3, &poet, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_compose(nullptr, &seed, 6, 60, &message, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_check(nullptr, 3, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_new_composer(nullptr, nullptr, &message), VERSIFAX_BAD_ARGUMENT);
+  versifax_free_poet(nullptr);
+  versifax_free_composer(nullptr);
+  versifax_free_text(nullptr);
+}
+
+TEST(LibraryTest, VersionIsTheConsoles) {
+  EXPECT_EQ(run_with_input({"--version"}, ""), "versifax " + std::string(versifax_version()) + "\n");
+}
+
+// The poems of `count` seeds from `first` on, each from versifax_compose.
+std::vector<std::string> poems_of(const versifax_poet* poet, uint32_t first, int count) {
+  std::vector<std::string> poems;
+  for (int i = 0; i < count; ++i) {
+    uint32_t seed = first + static_cast<uint32_t>(i);
+    char* poem;
+    char* message;
+    if (versifax_compose(poet, &seed, 6, 60, &poem, &message) != VERSIFAX_OK) return {};
+    poems.emplace_back(poem);
+    versifax_free_text(poem);
+  }
+  return poems;
+}
+
+TEST(LibraryThreadTest, VocabulariesLoadAndComposeOnThreadsOfTheirOwn) {
+  const char* names[] = {"poet.txt", "sea.txt", "city-night.txt"};
+  std::vector<std::vector<std::string>> alone(3), together(3);
+  for (int i = 0; i < 3; ++i) {
+    versifax_poet* poet;
+    char* message;
+    ASSERT_EQ(versifax_load_file((VERSIFAX_EXAMPLES "/" + std::string(names[i])).c_str(), &poet, &message),
+              VERSIFAX_OK);
+    alone[i] = poems_of(poet, 1, 300);
+    versifax_free_poet(poet);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 3; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        versifax_poet* poet;
+        char* message;
+        if (versifax_load_file((VERSIFAX_EXAMPLES "/" + std::string(names[i])).c_str(), &poet, &message) != VERSIFAX_OK)
+          return;
+        together[i] = poems_of(poet, 1, 300);
+        versifax_free_poet(poet);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(together, alone);
+}
+
+TEST(LibraryThreadTest, OneVocabularyComposesOnManyThreadsAtOnce) {
+  versifax_poet* poet;
+  char* message;
+  ASSERT_EQ(versifax_load_file(VERSIFAX_EXAMPLES "/poet.txt", &poet, &message), VERSIFAX_OK);
+  std::vector<std::string> expected = poems_of(poet, 1, 2000);
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { got[t] = poems_of(poet, 1, 2000); });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& poems : got) EXPECT_EQ(poems, expected);
+  versifax_free_poet(poet);
+}
+
+// The bytes the process holds from the C heap and from the system, less what
+// the heap keeps for reuse.
+size_t bytes_in_use() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+long resident_pages() {
+  long size = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident;
+}
+
+// Under the sanitizers, which keep freed memory aside, LeakSanitizer checks
+// the same loop at the end of the process instead.
+TEST(LibraryMemoryTest, LoadingAndReleasingAThousandTimesHoldsNoMoreThanOnce) {
+  auto load_compose_release = [] {
+    versifax_poet* poet;
+    char* message;
+    ASSERT_EQ(versifax_load_file(VERSIFAX_EXAMPLES "/poet.txt", &poet, &message), VERSIFAX_OK);
+    ASSERT_EQ(poems_of(poet, 1, 3).size(), 3u);
+    versifax_free_poet(poet);
+  };
+  load_compose_release();
+  long resident = resident_pages();  // first: reading /proc keeps a block of the C library's
+  size_t in_use = bytes_in_use();
+  for (int i = 0; i < 1000; ++i) load_compose_release();
+#ifndef VERSIFAX_SANITIZE
+  EXPECT_EQ(bytes_in_use(), in_use);
+  EXPECT_LE(resident_pages(), resident + 64);  // a quarter of a megabyte of slack for the test itself
+#else
+  (void)in_use;
+  (void)resident;
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#!/bin/sh
+# Installs the build into a fresh prefix with cmake --install, then builds and
+# runs, outside the build tree, programs that use the library as a host
+# would: a C program found through pkg-config, the same program as a CMake
+# project found through find_package(Versifax), linked shared and static, and
+# a Python script through the installed binding. Each composes poems and
+# meets a file that does not load; each must print what the console program
+# prints, and go on after the failure. Skipped (status 77) without a C
+# compiler or pkg-config; the Python part is skipped without python3.
+set -eu
+source=$1
+build=$2
+command -v cc >/dev/null || { echo "skipped: no C compiler (cc)"; exit 77; }
+command -v pkg-config >/dev/null || { echo "skipped: pkg-config is missing"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+
+poet=$source/examples/sea.txt
+broken=$work/broken.txt
+printf '&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king/a/\n&ENDNOUNS\n' >"$broken"
+# What every host must print: three poems with their seeds, as -N3 -I -S7
+# -L4 -W40 gives them, then the message of the broken file and "went on".
+{
+  "$prefix/bin/versifax" "$poet" -N3 -I -S7 -L4 -W40 || true
+  "$prefix/bin/versifax" "$broken" || true
+  echo "went on"
+} >"$work/expected"
+
+mkdir "$work/consumer"
+cat >"$work/consumer/poems.c" <<'EOF'
+#include <stdio.h>
+#include <versifax.h>
+
+int main(int argc, char** argv) {
+  versifax_poet* poet;
+  char* message;
+  if (argc != 3 || versifax_load_file(argv[1], &poet, &message) != VERSIFAX_OK) return 2;
+  uint32_t seed = 7;
+  for (int i = 0; i < 3; ++i) {
+    char* poem;
+    printf("\n\n-S%u\n", (unsigned)seed);
+    if (versifax_compose(poet, &seed, 4, 40, &poem, &message) != VERSIFAX_OK) return 3;
+    fputs(poem, stdout);
+    versifax_free_text(poem);
+  }
+  versifax_free_poet(poet);
+  if (versifax_load_file(argv[2], &poet, &message) != VERSIFAX_FAULT) return 4;
+  fputs(message, stdout);
+  versifax_free_text(message);
+  puts("went on");
+  return 0;
+}
+EOF
+
+expect_same() {
+  if ! cmp -s "$work/expected" "$work/got"; then
+    echo "$1 printed other bytes than the console program:"
+    diff "$work/expected" "$work/got" || true
+    exit 1
+  fi
+  echo "$1: the same bytes as the console program"
+}
+
+# pkg-config, with the prefix as an installed library is found.
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+# shellcheck disable=SC2046
+cc -o "$work/poems" "$work/consumer/poems.c" $(pkg-config --cflags --libs versifax)
+LD_LIBRARY_PATH="$prefix/lib" "$work/poems" "$poet" "$broken" >"$work/got"
+expect_same "a C program built with pkg-config"
+
+# find_package(Versifax), shared and static.
+cat >"$work/consumer/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(poems C)
+find_package(Versifax 1 REQUIRED)
+add_executable(poems poems.c)
+target_link_libraries(poems PRIVATE Versifax::versifax)
+add_executable(poems_static poems.c)
+target_link_libraries(poems_static PRIVATE Versifax::versifax_static)
+EOF
+cmake -S "$work/consumer" -B "$work/consumer/build" -DCMAKE_PREFIX_PATH="$prefix" >"$work/log" 2>&1 &&
+  cmake --build "$work/consumer/build" >>"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+"$work/consumer/build/poems" "$poet" "$broken" >"$work/got"
+expect_same "a CMake project linked with Versifax::versifax"
+"$work/consumer/build/poems_static" "$poet" "$broken" >"$work/got"
+expect_same "a CMake project linked with Versifax::versifax_static"
+
+# The installed Python binding, which finds the installed library itself.
+if command -v python3 >/dev/null; then
+  binding=$(find "$prefix" -name versifax.py | head -n 1)
+  [ -n "$binding" ] || { echo "the Python binding is not installed"; exit 1; }
+  cat >"$work/poems.py" <<'EOF'
+import sys
+import versifax
+
+poet = versifax.Poet(path=sys.argv[1])
+seed = 7
+for _ in range(3):
+    poem, next_seed = poet.compose(seed, lines=4, width=40)
+    sys.stdout.write(f"\n\n-S{seed}\n{poem}")
+    seed = next_seed
+poet.close()
+try:
+    versifax.Poet(path=sys.argv[2])
+except versifax.VersifaxError as error:
+    sys.stdout.write(str(error))
+print("went on")
+EOF
+  PYTHONPATH=$(dirname "$binding") PYTHONDONTWRITEBYTECODE=1 python3 "$work/poems.py" "$poet" "$broken" >"$work/got"
+  expect_same "a Python script with the installed binding"
+else
+  echo "skipped the Python binding: python3 is missing"
+fi
