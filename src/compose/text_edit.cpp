@@ -67,12 +67,26 @@ Character character_at(const char* text, int64_t left) {
   return Character{bytes, std::max(0, utf8proc_charwidth(code))};
 }
 
+bool is_ascii(const char* text, int64_t length) {
+  unsigned char any = 0;
+  for (int64_t i = 0; i < length; ++i) any |= static_cast<unsigned char>(text[i]);
+  return any < 0x80;
+}
+
 // Returns the position of the break space of the segment that starts at
 // position `start` of the unwrapped line, behind `indent` spaces (0 for the
 // first segment, 4 after), or -1 when the segment stays as it is: shorter
 // than the width in columns, the line feed counted, or without a space at
 // column `width` or before (the indentation's columns excluded).
 int64_t find_break(const char* line, int64_t length, int64_t width, int64_t start, int64_t indent) {
+  // The bytes the walk below would measure, if each took one column: when
+  // they are ASCII, they do, and the last space among them is the break.
+  int64_t end = std::min(length, start + std::max<int64_t>(width - indent + 1, 0));
+  if (is_ascii(line + start, end - start)) {
+    if (end == length && indent + (end - start) < width) return -1;
+    auto space = static_cast<const char*>(memrchr(line + start, ' ', static_cast<size_t>(end - start)));
+    return space != nullptr ? space - line : -1;
+  }
   int64_t column = indent;
   int64_t last_space = -1;
   int64_t position = start;

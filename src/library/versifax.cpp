@@ -49,8 +49,8 @@ char* take_text(Session* session) {
 // The message of a call that could not even begin its session.
 char* no_memory_message() { return hand_out(messages::ran_out_of_memory, std::strlen(messages::ran_out_of_memory)); }
 
-// Loads a vocabulary with `load` (which calls load_poet or load_poet_bytes
-// with the session) into a new versifax_poet.
+// Loads a vocabulary with `load_into` (which calls load_poet or
+// load_poet_bytes with the session) into a new versifax_poet.
 template <typename Load>
 int load(versifax_poet** poet, char** message, Load load_into) {
   if (poet == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
@@ -79,8 +79,8 @@ int load(versifax_poet** poet, char** message, Load load_into) {
   return VERSIFAX_OK;
 }
 
-// Runs the check with `load` (which loads for the check with the session and
-// the findings) and hands out its report.
+// Runs the check with `load_for_check` (which loads for the check with the
+// session and the findings) and hands out its report.
 template <typename Load>
 int check(char** report, Load load_for_check) {
   if (report == nullptr) return VERSIFAX_BAD_ARGUMENT;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,44 @@ TEST(WrapLinesTest, BreaksAtTheLastSpaceWithinTheWidth) {
       {2147483647, "He is a cat,\n", "He is a cat,\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(wrapped(c.width, c.line), c.result) << c.width << " " << c.line;
+}
+
+// The rule for a line of one byte a column, step by step: a segment as long
+// as the width or longer breaks at its last space from index `width` down
+// to index 0 in the first segment, 4 in the others.
+std::string wrapped_by_the_byte_rule(std::string line, int32_t width) {
+  size_t start = 0;
+  for (bool first = true;; first = false) {
+    auto length = static_cast<int64_t>(line.size() - start);
+    if (length < width) break;
+    int64_t found = -1;
+    for (int64_t i = std::min<int64_t>(width, length - 1); i >= (first ? 0 : 4) && found < 0; --i)
+      if (line[start + static_cast<size_t>(i)] == ' ') found = i;
+    if (found < 0) break;
+    line.replace(start + static_cast<size_t>(found), 1, "\n    ");
+    start += static_cast<size_t>(found) + 1;
+  }
+  return line;
+}
+
+TEST(WrapLinesTest, AsciiLinesBreakByTheByteRule) {
+  std::mt19937 generator(2026);
+  auto below = [&](uint32_t n) { return static_cast<int32_t>(generator() % n); };
+  int64_t broken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string line(static_cast<size_t>(below(3)), ' ');  // sometimes blanks in front
+    for (int words = below(30); words > 0; --words) {
+      line += std::string(static_cast<size_t>(1 + below(12)), static_cast<char>('a' + below(26)));
+      line += std::string(static_cast<size_t>(1 + (below(8) == 0)), ' ');
+    }
+    line += ",\n";
+    for (int32_t width : {below(90) - 4, below(90), 1 << 20}) {
+      std::string expected = wrapped_by_the_byte_rule(line, width);
+      ASSERT_EQ(wrapped(width, line, 2000), expected) << width << " [" << line << "]";
+      broken += expected != line;
+    }
+  }
+  EXPECT_GT(broken, 3000);
 }
 
 TEST(WrapLinesTest, CountsDisplayColumnsOfUtf8) {
