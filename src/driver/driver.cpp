@@ -64,12 +64,6 @@ void apply_option(const char* argument, Settings* settings, Random* random) {
   }
 }
 
-bool asks_for_check(int argc, char** argv) {
-  for (int i = 2; i < argc; ++i)
-    if (argv[i][0] != '\0' && (argv[i][1] == 'C' || argv[i][1] == 'c')) return true;
-  return false;
-}
-
 namespace {
 
 bool file_can_be_opened(const char* file_name) {
@@ -107,11 +101,10 @@ const char* default_poet_file() {
   end_process(1);
 }
 
-// The settings of the options from argument 2 on, which seed `random`; a
-// help option ends the reading, as the help ends the program.
+// The settings of the options from argument 2 on, which seed `random`.
 Settings read_options(int argc, char** argv, Random* random) {
   Settings settings;
-  for (int i = 2; i < argc && !settings.help; ++i) apply_option(argv[i], &settings, random);
+  for (int i = 2; i < argc; ++i) apply_option(argv[i], &settings, random);
   return settings;
 }
 
@@ -128,38 +121,35 @@ void run_versifax(int argc, char** argv) {
   if (argc >= 2 && asks_for_help(argv[1])) show_help();
   if (argc >= 2 && asks_for_version(argv[1])) show_version();
   const char* file_name = argc >= 2 ? argv[1] : default_poet_file();
-  if (asks_for_check(argc, argv)) {
-    // A file that does not load is reported at once, as its load would be;
-    // one that loads after the options are read, which may ask for help.
+  Random random;
+  random_seed(&random, clock_seconds());
+  Settings settings = read_options(argc, argv, &random);
+  // The file is loaded, or checked, first: a load that fails is reported in
+  // place of the help that an option may ask for.
+  if (settings.check_vocabulary) {
     char* report;
     if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
-    Random unused;
-    bool help = read_options(argc, argv, &unused).help;
-    write_text(help ? messages::help_text : report);
+    write_text(settings.help ? messages::help_text : report);
     versifax_free_text(report);
     end_process(1);
   }
   versifax_poet* poet;
   char* message;
   if (versifax_load_file(file_name, &poet, &message) != VERSIFAX_OK) fail_with(message);
-  run_poems(poet, argc, argv);
-}
-
-void run_poems(versifax_poet* poet, int argc, char** argv) {
-  Random random;
-  random_seed(&random, clock_seconds());
-  Settings settings = read_options(argc, argv, &random);
   if (settings.help) {
     versifax_free_poet(poet);
     show_help();
   }
+  run_poems(poet, settings, random.state);
+}
+
+void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
   versifax_composer* composer;
   char* message;
   if (versifax_new_composer(poet, &composer, &message) != VERSIFAX_OK) {
     versifax_free_poet(poet);
     fail_with(message);
   }
-  uint32_t seed = random.state;
   for (int32_t printed = 0; !settings.batch_mode || printed < settings.poem_count; ++printed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;

@@ -32,19 +32,17 @@ int32_t parse_decimal(const char* text);
 /// settings or the generator.
 void apply_option(const char* argument, Settings* settings, Random* random);
 
-/// Returns whether an option from argument 2 on asks for the check (-C):
-/// then the poet file is loaded for it, its faults reported as findings.
-bool asks_for_check(int argc, char** argv);
-
 /// Prints the help text for "?" as argument 1, or for "--help", "-h" or "-?"
 /// when no file of that name can be opened, and the version for
-/// "--version"; else loads the poet file named on the command line (or
+/// "--version"; else reads the options from argument 2 on, seeding from the
+/// clock first, and loads the poet file named on the command line (or
 /// poet.txt, or the installed vocabulary when there is no poet.txt), or
-/// checks it if the check is asked for, then runs run_poems. A load that
-/// fails prints the library's message; the program ends with status 1.
+/// checks it for -C, then prints the help if an option asks for it, or runs
+/// run_poems. A load that fails prints the library's message; the program
+/// ends with status 1.
 [[noreturn]] void run_versifax(int argc, char** argv);
 
-/// Seeds from the clock, applies the options from argument 2 on, prints one
-/// poem per byte of standard input until "q", "Q" or its end (or the number
-/// -N asks for), and releases the vocabulary; never returns.
-[[noreturn]] void run_poems(versifax_poet* poet, int argc, char** argv);
+/// Prints one poem per byte of standard input until "q", "Q" or its end (or
+/// the number -N asks for), the first from the generator state `seed`, and
+/// releases the vocabulary; never returns.
+[[noreturn]] void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed);

@@ -74,7 +74,6 @@ int load(versifax_poet** poet, char** message, Load load_into) {
     heap_free(nullptr, loaded, sizeof(versifax_poet));
     return status;
   }
-  release_text(&loaded->session);
   *poet = loaded;
   return VERSIFAX_OK;
 }
@@ -170,7 +169,6 @@ int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t l
 void versifax_free_composer(versifax_composer* composer) {
   if (composer == nullptr) return;
   release_session(&composer->session);
-  release_text(&composer->session);
   heap_free(nullptr, composer, sizeof(versifax_composer));
 }
 

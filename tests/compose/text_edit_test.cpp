@@ -25,14 +25,20 @@ std::string replaced(const char* placeholder, const char* replacement, const std
   return edited(text, room, [&](char* t, size_t r) { return replace_placeholder(placeholder, replacement, t, r); });
 }
 
-std::string wrapped(int32_t width, const std::string& line, size_t room = 1000) {
-  return edited(line, room, [width](char* t, size_t r) {
-    size_t length = wrap_lines(t, std::strlen(t), width, r);
+// Runs an edit of a line that returns its new length, or 0 when it did not fit.
+template <typename Edit>
+std::string line_edited(const std::string& line, size_t room, Edit edit) {
+  return edited(line, room, [edit](char* t, size_t r) {
+    size_t length = edit(t, std::strlen(t), r);
     if (length != 0) {
       EXPECT_EQ(length, std::strlen(t)) << "the length returned";
     }
     return length != 0;
   });
+}
+
+std::string wrapped(int32_t width, const std::string& line, size_t room = 1000) {
+  return line_edited(line, room, [width](char* t, size_t length, size_t r) { return wrap_lines(t, length, width, r); });
 }
 
 TEST(ReplacePlaceholderTest, ReplacesEveryOccurrence) {
@@ -149,15 +155,7 @@ TEST(WrapLinesTest, CountsDisplayColumnsOfUtf8) {
 }
 
 // What capitalise makes of `text` in `room` bytes.
-std::string capitalised(const std::string& text, size_t room = 100) {
-  return edited(text, room, [](char* t, size_t r) {
-    size_t length = capitalise(t, std::strlen(t), r);
-    if (length != 0) {
-      EXPECT_EQ(length, std::strlen(t)) << "the length returned";
-    }
-    return length != 0;
-  });
-}
+std::string capitalised(const std::string& text, size_t room = 100) { return line_edited(text, room, capitalise); }
 
 TEST(CapitaliseTest, MakesTheFirstCharacterACapital) {
   struct Case {

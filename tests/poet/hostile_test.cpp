@@ -17,12 +17,12 @@ namespace {
 
 const std::string prompt = "\nENTER TO CONTINUE - Q = QUIT\n";
 
-// Loads `poet` from memory and runs the poem loop with "-S1 -L1" and no
-// input; or prints the message of a load that fails, as the program does.
+// Loads `poet` from memory and runs the poem loop as "-S1 -L1" set it, with
+// no input; or prints the message of a load that fails, as the program does.
 std::string run_on(const std::string& poet) {
   reset_test_platform();
-  std::string program = "versifax", file = "poet.txt", seed = "-S1", lines = "-L1";
-  char* argv[] = {program.data(), file.data(), seed.data(), lines.data(), nullptr};
+  Settings settings;
+  settings.lines_per_poem = 1;
   versifax_poet* loaded;
   char* message;
   std::string output;
@@ -30,7 +30,7 @@ std::string run_on(const std::string& poet) {
     output = std::string(message) + "[status 1]";
     versifax_free_text(message);
   } else {
-    output = output_of_end([&] { run_poems(loaded, 4, argv); });
+    output = output_of_end([&] { run_poems(loaded, settings, 1); });
   }
   EXPECT_EQ(heap_blocks_outstanding(), 0);
   EXPECT_EQ(heap_misuse_count(), 0);
