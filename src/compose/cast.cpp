@@ -6,9 +6,8 @@
 #include <algorithm>
 
 #include "compose/compose.h"
-#include "support/messages.h"
+#include "poet/fitting.h"
 #include "support/random.h"
-#include "support/tracked.h"
 
 namespace {
 
@@ -64,37 +63,6 @@ struct FittingLists {
   int32_t sizes[most_looked_up_pairs];
 };
 
-// Whether some verb fits the two phrases.
-// Whether some verb fits a subject and an object of these types.
-bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, int32_t subject_count,
-                   const int32_t* object_types, int32_t object_count) {
-  for (int32_t s = 0; s < subject_count; ++s)
-    for (int32_t o = 0; o < object_count; ++o)
-      if (pair_has_verbs(index, subject_types[s], object_types[o])) return true;
-  return false;
-}
-
-// Whether some verb fits nouns `s` and `o`, asked of their packed types,
-// and of the noun records only for nouns of many types.
-bool nouns_fit(const PoetData* poet, int32_t s, int32_t o) {
-  const VerbIndex& index = poet->verb_index;
-  if (!index.can_be_subject[s]) return false;
-  uint32_t subject = index.packed_types[s];
-  uint32_t object = index.packed_types[o];
-  if (subject == many_types || object == many_types) {
-    const NounEntry& a = poet->nouns[s];
-    const NounEntry& b = poet->nouns[o];
-    return any_verb_fits(index, a.type_indices, a.type_count, b.type_indices, b.type_count);
-  }
-  for (uint32_t s_type : {subject & 0xFFFF, subject >> 16}) {
-    if (s_type == no_second_type) continue;
-    for (uint32_t o_type : {object & 0xFFFF, object >> 16})
-      if (o_type != no_second_type && pair_has_verbs(index, static_cast<int32_t>(s_type), static_cast<int32_t>(o_type)))
-        return true;
-  }
-  return false;
-}
-
 // Draws a new noun for the subject, then one for the object, until some verb
 // fits the two; the phrases then have no quality. The slots are set once the
 // pair is found, which draws exactly as pick_noun would at each step.
@@ -103,7 +71,7 @@ void pick_fitting_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* o
   do {
     s = random_below(random, poet->noun_count);
     o = random_below(random, poet->noun_count);
-  } while (!nouns_fit(poet, s, o));
+  } while (!nouns_fit(*poet, s, o));
   set_noun(poet, subject, s);
   set_noun(poet, object, o);
 }
@@ -166,9 +134,8 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
   set_noun(poet, slot, random_below(random, poet->noun_count));
 }
 
-void pick_quality(Session* session, const PoetData* poet, PhraseSlot* slot, Random* random) {
+void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
   const NounEntry* noun = slot->noun;
-  if (noun->type_count == 0) quit_program(session, messages::strangely_this_noun_had_no_types);
   const TypeEntry& type = poet->types[noun->type_indices[random_below(random, noun->type_count)]];
   if (type.quality_count == 0) return;
   slot->quality = &type.qualities[random_below(random, type.quality_count)];

@@ -34,16 +34,17 @@ struct PhraseBuffers {
 /// less than 256 bytes, so that no phrase is ever cut.
 int64_t phrase_buffer_size(const PoetData* poet);
 
-/// Returns the two phrase buffers for the vocabulary, subject first, each
-/// through tracked_alloc with its own message.
+/// Returns the two phrase buffers for the vocabulary, subject first, from the
+/// session's arena; ends the call, with the buffer's own message, when one
+/// cannot be had.
 PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet);
 
 /// Gives the slot a random noun and no quality (one draw).
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Attaches a random quality of one of the noun's own types (one or two
-/// draws); ends the call if the noun has no types.
-void pick_quality(Session* session, const PoetData* poet, PhraseSlot* slot, Random* random);
+/// draws).
+void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
 /// file order for a draw of n below their count. While none fits, both
@@ -51,15 +52,14 @@ void pick_quality(Session* session, const PoetData* poet, PhraseSlot* slot, Rand
 /// fits a verb, as every loaded vocabulary ensures.
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
-/// Writes one poem of `lines_per_poem` lines, wrapped to `chars_per_line`,
+/// Writes one poem of `lines_per_poem` lines, wrapped to `width` columns,
 /// into the poem buffer of poem_buffer_size bytes, and returns its length;
 /// nothing for 0 or fewer lines. A line that would not fit is left out and
 /// ends the poem after the last whole line, which then ends with a full stop.
-/// Writes to nothing but the two buffers and `random`: the vocabulary is only
-/// read, so that several calls may compose from it at once. `session` is the
-/// call's, for a vocabulary that proves inconsistent.
-size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t chars_per_line);
+/// Writes to nothing but the buffers and `random`: the vocabulary is only
+/// read, so that several calls may compose from it at once.
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
 // possessive and reflexive pronouns, the object phrase and its possessive.

@@ -8,15 +8,12 @@
 #include "compose/compose.h"
 #include "support/messages.h"
 #include "support/random.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
 // The phrase buffers never hold fewer bytes than this.
 constexpr int64_t phrase_buffer_minimum = 256;
-
-// The longest possessive form, "their".
-constexpr int64_t longest_possessive = 5;
 
 // One line in three, on average, begins with an exclamation; null for none.
 const char* choose_exclamation(const PoetData* poet, Random* random) {
@@ -68,16 +65,16 @@ Fillers fillers_of(PhraseSlot* subject, const PhraseSlot& previous_subject, Phra
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
-void change_cast(Session* session, const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   int32_t change = random_below(random, 100);
   if (change < 15)
     pick_noun(poet, object, random);
   else if (change < 30)
     pick_noun(poet, subject, random);
   else if (change < 45)
-    pick_quality(session, poet, object, random);
+    pick_quality(poet, object, random);
   else if (change < 60)
-    pick_quality(session, poet, subject, random);
+    pick_quality(poet, subject, random);
   else if (change < 80)
     std::swap(*subject, *object);
 }
@@ -85,18 +82,21 @@ void change_cast(Session* session, const PoetData* poet, PhraseSlot* subject, Ph
 }  // namespace
 
 int64_t phrase_buffer_size(const PoetData* poet) {
+  auto longest_possessive = static_cast<int64_t>(longest_pronoun(pronoun_possessive));
   return std::max(phrase_buffer_minimum, longest_possessive + 1 + poet->longest_quality_text + 1);
 }
 
 PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet) {
   int64_t size = phrase_buffer_size(poet);
-  auto subject = static_cast<char*>(tracked_alloc(session, size, messages::couldnt_allocate_space_for_subject_string));
-  auto object = static_cast<char*>(tracked_alloc(session, size, messages::couldnt_allocate_space_for_object_string));
+  auto subject =
+      static_cast<char*>(allocate(session, &session->arena, size, messages::couldnt_allocate_space_for_subject_string));
+  auto object =
+      static_cast<char*>(allocate(session, &session->arena, size, messages::couldnt_allocate_space_for_object_string));
   return PhraseBuffers{subject, object};
 }
 
-size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t chars_per_line) {
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -117,10 +117,10 @@ size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, P
     const char* exclamation = choose_exclamation(poet, random);
     Fillers fillers = fillers_of(&subject, previous_subject, &object, previous_object);
     auto room = static_cast<size_t>(end - w);
-    size_t written =
-        verb->one_pass ? write_line_in_one_pass(w, room, exclamation, verb->template_text,
-                                                poet->template_pieces + verb->first_piece, fillers, chars_per_line)
-                       : write_line_by_replacements(w, room, exclamation, verb->template_text, fillers, chars_per_line);
+    size_t written = verb->one_pass
+                         ? write_line_in_one_pass(w, room, exclamation, verb->template_text,
+                                                  poet->template_pieces + verb->first_piece, fillers, width)
+                         : write_line_by_replacements(w, room, exclamation, verb->template_text, fillers, width);
     if (written == 0) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;
@@ -128,7 +128,7 @@ size_t compose_poem(Session* session, char* poem_buffer, const PoetData* poet, P
     w += written;
     previous_subject = subject;
     previous_object = object;
-    change_cast(session, poet, &subject, &object, random);
+    change_cast(poet, &subject, &object, random);
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);

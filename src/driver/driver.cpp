@@ -21,7 +21,7 @@ int32_t parse_decimal(const char* text) {
 }
 
 void show_help() {
-  write_text(messages::help_text);
+  print_text(messages::help_text);
   end_process(1);
 }
 
@@ -96,7 +96,7 @@ const char* default_poet_file() {
 // Prints what a call of the library that failed had to say, and ends. A
 // message that could not be had at all was for lack of memory.
 [[noreturn]] void fail_with(char* message) {
-  write_text(message != nullptr ? message : messages::ran_out_of_memory);
+  print_text(message != nullptr ? message : messages::ran_out_of_memory);
   versifax_free_text(message);
   end_process(1);
 }
@@ -111,9 +111,9 @@ Settings read_options(int argc, char** argv, Random* random) {
 }  // namespace
 
 void show_version() {
-  write_text("versifax ");
-  write_text(versifax_version());
-  write_text("\n");
+  print_text("versifax ");
+  print_text(versifax_version());
+  print_text("\n");
   end_process(1);
 }
 
@@ -129,7 +129,7 @@ void run_versifax(int argc, char** argv) {
   if (settings.check_vocabulary) {
     char* report;
     if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
-    write_text(settings.help ? messages::help_text : report);
+    print_text(settings.help ? messages::help_text : report);
     versifax_free_text(report);
     end_process(1);
   }
@@ -160,15 +160,15 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
       versifax_free_poet(poet);
       fail_with(message);
     }
-    write_text("\n\n");
+    print_text("\n\n");
     if (settings.print_seeds) {
       char seed_line[16];
       std::snprintf(seed_line, sizeof seed_line, "-S%u\n", first);
-      write_text(seed_line);
+      print_text(seed_line);
     }
-    write_output(poem, length);
+    print_bytes(poem, length);
     if (settings.batch_mode) continue;
-    write_text(messages::prompt);
+    print_text(messages::prompt);
     int typed = read_input_byte();
     if (typed < 0 || typed == 'q' || typed == 'Q') break;
   }

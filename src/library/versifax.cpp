@@ -5,35 +5,45 @@
 #include "versifax.h"
 
 #include <cstring>
+#include <new>
 
+#include "check/check.h"
 #include "compose/compose.h"
-#include "poet/findings.h"
+#include "poet/loader.h"
 #include "poet/poet.h"
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/random.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
-// A vocabulary and the session that holds all its blocks.
+// A vocabulary and the session whose arena holds it.
 struct versifax_poet {
   Session session;
-  const PoetData* data;
+  const PoetData* data = nullptr;
 };
 
-// The buffers a poem is composed into, in a session of their own whose
-// blocks come from the C heap: composing writes nothing the vocabulary holds.
+// The buffers a poem is composed into, in a session of their own: composing
+// writes nothing the vocabulary holds.
 struct versifax_composer {
   Session session;
-  const PoetData* data;
-  PhraseBuffers phrases;
-  char* buffer;  // poem_buffer_size bytes; null once a call has failed
+  const PoetData* data = nullptr;
+  PhraseBuffers phrases = {};
+  char* buffer = nullptr;  // poem_buffer_size bytes
 };
 
 namespace {
 
-// The status for a session that ended: its heap ran out, or a fault ended it.
-int status_of_end(const Session& session) {
-  return session.text_lost || session.out_of_memory ? VERSIFAX_NO_MEMORY : VERSIFAX_FAULT;
+// A new record of type T from the platform's heap, or null.
+template <typename T>
+T* new_record() {
+  void* block = platform_alloc(sizeof(T));
+  return block != nullptr ? new (block) T{} : nullptr;
+}
+
+template <typename T>
+void free_record(T* record) {
+  record->~T();
+  platform_free(record, sizeof(T));
 }
 
 // Hands the session's text to the caller, or null when it was cut short or
@@ -49,56 +59,64 @@ char* take_text(Session* session) {
 // The message of a call that could not even begin its session.
 char* no_memory_message() { return hand_out(messages::ran_out_of_memory, std::strlen(messages::ran_out_of_memory)); }
 
-// Loads a vocabulary with `load_into` (which calls load_poet or
-// load_poet_bytes with the session) into a new versifax_poet.
-template <typename Load>
-int load(versifax_poet** poet, char** message, Load load_into) {
+// Runs `body` in `session`. Returns VERSIFAX_OK when it returns, or, when it
+// ends the call, the status of that end, with the session's text in *message.
+template <typename Body>
+int run_in_session(Session* session, char** message, Body body) {
+  try {
+    body();
+    return VERSIFAX_OK;
+  } catch (const SessionEnd&) {
+    int status = session->text_lost || session->out_of_memory ? VERSIFAX_NO_MEMORY : VERSIFAX_FAULT;
+    *message = take_text(session);
+    return status;
+  }
+}
+
+// Loads a vocabulary with `load_into`, which calls load_poet_file or
+// load_poet_bytes with the session, into a new versifax_poet. A file that
+// does not load gives the messages of its first fault.
+template <typename LoadInto>
+int load(versifax_poet** poet, char** message, LoadInto load_into) {
   if (poet == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *poet = nullptr;
   *message = nullptr;
-  auto loaded = static_cast<versifax_poet*>(heap_alloc(nullptr, sizeof(versifax_poet)));
+  auto loaded = new_record<versifax_poet>();
   if (loaded == nullptr) {
     *message = no_memory_message();
     return VERSIFAX_NO_MEMORY;
   }
-  if (!begin_session(&loaded->session, true)) {
-    heap_free(nullptr, loaded, sizeof(versifax_poet));
-    *message = no_memory_message();
-    return VERSIFAX_NO_MEMORY;
-  }
-  try {
-    loaded->data = load_into(&loaded->session);
-  } catch (const SessionEnd&) {
-    int status = status_of_end(loaded->session);
-    *message = take_text(&loaded->session);
-    heap_free(nullptr, loaded, sizeof(versifax_poet));
+  Session* session = &loaded->session;
+  int status = run_in_session(session, message, [&] {
+    Load load = load_into(session);
+    if (load.faults.count > 0) {
+      write_fault_messages(session, load.faults.items[0], load.lines, *load.poet);
+      end_call(session, nullptr);
+    }
+    arena_release(&session->scratch);
+    loaded->data = load.poet;
+  });
+  if (status != VERSIFAX_OK) {
+    free_record(loaded);
     return status;
   }
   *poet = loaded;
   return VERSIFAX_OK;
 }
 
-// Runs the check with `load_for_check` (which loads for the check with the
-// session and the findings) and hands out its report.
-template <typename Load>
-int check(char** report, Load load_for_check) {
+// Runs the check with `check_in`, which calls check_poet_file or
+// check_poet_bytes with the session, and hands out its report.
+template <typename CheckIn>
+int check(char** report, CheckIn check_in) {
   if (report == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *report = nullptr;
   Session session;
-  if (!begin_session(&session, true)) {
-    *report = no_memory_message();
-    return VERSIFAX_NO_MEMORY;
+  CheckReport checked{};
+  int status = run_in_session(&session, report, [&] { checked = check_in(&session); });
+  if (status == VERSIFAX_OK) {
+    *report = take_text(&session);
+    status = checked.complete ? VERSIFAX_OK : VERSIFAX_FAULT;
   }
-  int status = VERSIFAX_OK;
-  try {
-    Findings findings;
-    const PoetData* poet = load_for_check(&session, &findings);
-    write_vocabulary_check(&session, poet, &findings);
-    release_session(&session);
-  } catch (const SessionEnd&) {
-    status = status_of_end(session);  // a file that does not load, or no memory
-  }
-  *report = take_text(&session);
   // A report that was cut short, or that could not be handed out, is lost.
   return *report != nullptr ? status : VERSIFAX_NO_MEMORY;
 }
@@ -107,7 +125,7 @@ int check(char** report, Load load_for_check) {
 
 int versifax_load_file(const char* path, versifax_poet** poet, char** message) {
   if (path == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return load(poet, message, [path](Session* session) { return load_poet(session, path); });
+  return load(poet, message, [path](Session* session) { return load_poet_file(session, path); });
 }
 
 int versifax_load_bytes(const char* bytes, size_t size, versifax_poet** poet, char** message) {
@@ -121,21 +139,20 @@ int versifax_new_composer(const versifax_poet* poet, versifax_composer** compose
   if (poet == nullptr || composer == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *composer = nullptr;
   *message = nullptr;
-  auto made = static_cast<versifax_composer*>(heap_alloc(nullptr, sizeof(versifax_composer)));
+  auto made = new_record<versifax_composer>();
   if (made == nullptr) {
     *message = no_memory_message();
     return VERSIFAX_NO_MEMORY;
   }
-  begin_session(&made->session, false);
   made->data = poet->data;
-  try {
-    made->phrases = new_phrase_buffers(&made->session, poet->data);
-    made->buffer = static_cast<char*>(tracked_alloc(&made->session, poem_buffer_size,
-                                                    messages::ran_out_of_memory_allocating_buffer_to_recieve_poems));
-  } catch (const SessionEnd&) {
-    int status = status_of_end(made->session);
-    *message = take_text(&made->session);
-    heap_free(nullptr, made, sizeof(versifax_composer));
+  Session* session = &made->session;
+  int status = run_in_session(session, message, [&] {
+    made->phrases = new_phrase_buffers(session, poet->data);
+    made->buffer = static_cast<char*>(allocate(session, &session->arena, poem_buffer_size,
+                                               messages::ran_out_of_memory_allocating_buffer_to_recieve_poems));
+  });
+  if (status != VERSIFAX_OK) {
+    free_record(made);
     return status;
   }
   *composer = made;
@@ -144,23 +161,12 @@ int versifax_new_composer(const versifax_poet* poet, versifax_composer** compose
 
 int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
                           size_t* length, char** message) {
-  if (composer == nullptr || composer->buffer == nullptr || seed == nullptr || poem == nullptr || length == nullptr ||
-      message == nullptr)
+  if (composer == nullptr || seed == nullptr || poem == nullptr || length == nullptr || message == nullptr)
     return VERSIFAX_BAD_ARGUMENT;
-  *poem = nullptr;
-  *length = 0;
   *message = nullptr;
   Random random;
   random_seed(&random, *seed);
-  try {
-    *length =
-        compose_poem(&composer->session, composer->buffer, composer->data, composer->phrases, &random, lines, width);
-  } catch (const SessionEnd&) {
-    composer->buffer = nullptr;  // the session's blocks are given back
-    int status = status_of_end(composer->session);
-    *message = take_text(&composer->session);
-    return status;
-  }
+  *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, lines, width);
   *seed = random.state;
   *poem = composer->buffer;
   return VERSIFAX_OK;
@@ -169,7 +175,7 @@ int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t l
 void versifax_free_composer(versifax_composer* composer) {
   if (composer == nullptr) return;
   release_session(&composer->session);
-  heap_free(nullptr, composer, sizeof(versifax_composer));
+  free_record(composer);
 }
 
 int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
@@ -182,15 +188,13 @@ int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, i
   const char* text;
   size_t length;
   uint32_t next = *seed;
-  status = versifax_compose_with(composer, &next, lines, width, &text, &length, message);
-  if (status == VERSIFAX_OK) {
-    *poem = hand_out(text, length);
-    if (*poem == nullptr) {
-      *message = no_memory_message();
-      status = VERSIFAX_NO_MEMORY;
-    } else {
-      *seed = next;
-    }
+  versifax_compose_with(composer, &next, lines, width, &text, &length, message);
+  *poem = hand_out(text, length);
+  if (*poem == nullptr) {
+    *message = no_memory_message();
+    status = VERSIFAX_NO_MEMORY;
+  } else {
+    *seed = next;
   }
   versifax_free_composer(composer);
   return status;
@@ -198,20 +202,20 @@ int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, i
 
 int versifax_check(const char* bytes, size_t size, char** report) {
   if (bytes == nullptr && size > 0) return VERSIFAX_BAD_ARGUMENT;
-  return check(report, [bytes, size](Session* session, Findings* findings) {
-    return load_poet_bytes(session, bytes != nullptr ? bytes : "", static_cast<int64_t>(size), findings);
+  return check(report, [bytes, size](Session* session) {
+    return check_poet_bytes(session, bytes != nullptr ? bytes : "", static_cast<int64_t>(size));
   });
 }
 
 int versifax_check_file(const char* path, char** report) {
   if (path == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return check(report, [path](Session* session, Findings* findings) { return load_poet(session, path, findings); });
+  return check(report, [path](Session* session) { return check_poet_file(session, path); });
 }
 
 void versifax_free_poet(versifax_poet* poet) {
   if (poet == nullptr) return;
   release_session(&poet->session);
-  heap_free(nullptr, poet, sizeof(versifax_poet));
+  free_record(poet);
 }
 
 void versifax_free_text(char* text) { free_handed_out(text); }

@@ -7,14 +7,12 @@
 #include <cstring>
 
 #include "support/messages.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 const char* const marker_names[marker_count] = {"&EXCLAMATIONS", "&ENDEXCLAMATIONS", "&NOUNS",     "&ENDNOUNS",
                                                 "&VERBS",        "&ENDVERBS",        "&QUALITIES", "&ENDQUALITIES"};
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Counts the bytes equal to `c`. The inner loop sums into one byte over at
 // most 255 bytes, which the compiler turns into vector compares and adds.
@@ -85,7 +83,8 @@ size_t remove_comments_and_blank_lines(char* text, size_t length, int32_t* line_
 // trailing blanks and finds the first line equal to each marker.
 LineTable cut_lines(Session* session, char* text, size_t length, int64_t line_count, int32_t* line_numbers) {
   char* end = text + length;
-  auto lines = tracked_array<char*>(session, line_count, messages::trouble_allocating_memory_for_poet_file);
+  auto lines =
+      allocate_array<char*>(session, &session->scratch, line_count, messages::trouble_allocating_memory_for_poet_file);
   LineTable table{lines, static_cast<int32_t>(line_count), line_numbers, {}};
   std::fill_n(table.markers, marker_count, table.line_count);
   char* line = text;
@@ -110,7 +109,8 @@ LineTable read_line_table(Session* session, char* text) {
   size_t length = remove_carriage_returns(text);
   // Cleaning only drops lines: the file's line count bounds the table's.
   int64_t file_lines = 1 + count_byte(text, length, '\n');
-  auto line_numbers = tracked_array<int32_t>(session, file_lines, messages::trouble_allocating_memory_for_poet_file);
+  auto line_numbers = allocate_array<int32_t>(session, &session->scratch, file_lines,
+                                              messages::trouble_allocating_memory_for_poet_file);
   int64_t line_count;
   length = remove_comments_and_blank_lines(text, length, line_numbers, &line_count);
   return cut_lines(session, text, length, line_count, line_numbers);

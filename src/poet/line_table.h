@@ -22,6 +22,9 @@ enum Marker {
 
 extern const char* const marker_names[marker_count];
 
+/// Returns whether `c` is a blank: a space or a tab.
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
 // The cleaned text cut into lines that point into it.
 struct LineTable {
   char** lines;
@@ -30,7 +33,7 @@ struct LineTable {
   int32_t markers[marker_count];  // index of the first line equal to each marker, or line_count
 };
 
-/// Cleans the NUL-terminated `text`, a tracked block, in place:
-/// drops carriage returns, comment lines and blank lines and trims trailing
-/// blanks; returns its lines. Ends the call if the table cannot be had.
+/// Cleans the NUL-terminated `text` in place: drops carriage returns,
+/// comment lines and blank lines and trims trailing blanks; returns its
+/// lines, in the session's scratch. Ends the call if the table cannot be had.
 LineTable read_line_table(Session* session, char* text);

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "poet/faults.h"
 #include "poet/poet.h"
 #include "poet/types.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
@@ -55,8 +54,7 @@ int32_t sort_unique(int32_t* indices, int32_t count) {
 
 }  // namespace
 
-size_t parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup,
-                       const EntryPlace* place) {
+NounLine parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup) {
   // One walk finds the first "(", every gender marker (each begins with "(")
   // and the slashes; the first few slashes are kept to spare a second walk.
   constexpr int kept_slashes = 16;
@@ -76,26 +74,21 @@ size_t parse_noun_line(Session* session, const char* line, NounEntry* entry, con
     }
   }
   const char* end = p;
-  if (markers == 0) fault_no_gender(session, place, line);
-  Gender gender = markers != 0 ? __builtin_ctz(markers) : 0;
+  auto gender = static_cast<Gender>(markers != 0 ? __builtin_ctz(markers) : 0);
 
   // A line without a marker may hold no "(" either: its text is then all of it.
   size_t text_length = static_cast<size_t>((first_paren != nullptr ? first_paren : end) - line);
-  auto text = static_cast<char*>(tracked_alloc(session, static_cast<int64_t>(text_length) + 1, nullptr));
-  std::memcpy(text, line, text_length);
-  text[text_length] = '\0';
+  char* text = copy_text(session, &session->arena, line, text_length);
+  NounLine read{text_length, markers != 0, slash_count >= 2};
 
   int64_t declared = slash_count - 1;
   if (declared < 1) {
-    fault_no_types_in_line(session, place, line);
-    entry->text = text;
-    entry->type_indices = entry->inline_types;
-    entry->gender = gender;
-    entry->type_count = 0;
-    return text_length;
+    *entry = NounEntry{text, entry->inline_types, gender, 0, {}};
+    return read;
   }
   // A line carries at most the types it declares: two fit in the record.
-  int32_t* indices = declared <= 2 ? entry->inline_types : tracked_array<int32_t>(session, declared, nullptr);
+  int32_t* indices =
+      declared <= 2 ? entry->inline_types : allocate_array<int32_t>(session, &session->arena, declared, nullptr);
 
   // A type's name holds no slash inside, so the types a line carries are the
   // stretches between its neighbouring slashes.
@@ -119,5 +112,5 @@ size_t parse_noun_line(Session* session, const char* line, NounEntry* entry, con
   entry->type_indices = indices;
   entry->gender = gender;
   entry->type_count = stored;
-  return text_length;
+  return read;
 }

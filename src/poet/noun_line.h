@@ -3,16 +3,19 @@
 
 #include <cstddef>
 
-struct EntryPlace;
 struct NounEntry;
 struct Session;
 struct TypeLookup;
 
+// What parse_noun_line tells of a line besides its entry.
+struct NounLine {
+  size_t text_length;
+  bool has_gender;  // the line holds a gender marker; without one the entry has gender 0
+  bool has_types;   // it holds two slashes at least; without them the entry has no types
+};
+
 /// Fills `entry`, in place where it stays, from a noun or quality line,
-/// finding its types through the lookup of the loaded types; returns the
-/// length of its text. A malformed line writes its fault and ends the call
-/// through quit_program("It went wrong\n"), or, given the line's `place` in a
-/// load for -C, adds the fault to its report and fills the entry as it can:
-/// gender 0 without a marker, no types without two slashes.
-size_t parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup,
-                       const EntryPlace* place = nullptr);
+/// finding its types through the lookup of the loaded types. The text and any
+/// long type list come from the session's arena; ends the call if they
+/// cannot be had.
+NounLine parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup);

@@ -1,22 +1,20 @@
 // The sections: each is the lines strictly between the first line equal to
-// its start marker and the first line equal to its end marker. A load for -C
-// passes over what it cannot read, its fault reported, and reads on.
+// its start marker and the first line equal to its end marker.
 
 #include "poet/sections.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
-#include "poet/faults.h"
-#include "poet/findings.h"
-#include "poet/line_table.h"
+#include "poet/loader.h"
 #include "poet/noun_line.h"
 #include "poet/poet.h"
 #include "poet/templates.h"
 #include "poet/types.h"
 #include "support/messages.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
@@ -26,15 +24,36 @@ struct Section {
   int32_t end;
 };
 
+Fault fault_at(FaultKind kind, int32_t line) {
+  Fault fault{kind};
+  fault.line = line;
+  return fault;
+}
+
+Fault marker_fault(FaultKind kind, int32_t marker) {
+  Fault fault{kind};
+  fault.marker = marker;
+  return fault;
+}
+
 // Finds the section whose start marker is `start`; its end marker follows
-// it. Returns false, the fault reported, when a marker is missing (a normal
-// load ends there).
-bool find_section(Session* session, const LineTable& table, Marker start, Findings* report, Section* section) {
+// it. Returns false, the fault added, when a marker is missing.
+bool find_section(Session* session, Load* load, Marker start, Section* section) {
+  const LineTable& table = load->lines;
   section->start = table.markers[start];
   section->end = table.markers[start + 1];
-  if (section->start == table.line_count) fault_missing_marker(session, report, table, start);
-  if (section->end == table.line_count) fault_missing_marker(session, report, table, start + 1);
+  for (int32_t marker : {int32_t{start}, start + 1})
+    if (table.markers[marker] == table.line_count)
+      add_fault(session, &load->faults, marker_fault(FaultKind::missing_marker, marker));
   return section->start != table.line_count && section->end != table.line_count;
+}
+
+// The number of entries between the section's markers; adds the fault of an
+// empty section when there are none.
+int32_t entries_of(Session* session, Load* load, Marker start, const Section& section) {
+  int32_t count = section.end - section.start - 1;
+  if (count <= 0) add_fault(session, &load->faults, marker_fault(FaultKind::empty_section, start));
+  return count;
 }
 
 bool has_slash(const char* line) { return std::strchr(line, '/') != nullptr; }
@@ -57,131 +76,135 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
   }
 }
 
-// Where line `line` of the table stands, for the findings of a load for -C.
-EntryPlace place_of(Findings* report, const LineTable& table, int32_t line, const char* kind) {
-  return EntryPlace{report, table.line_numbers[line], kind};
+// Parses the noun or quality line at table index `line` into `entry`, adding
+// its fault, if any; returns the length of its text.
+size_t read_entry(Session* session, Load* load, const TypeLookup& lookup, int32_t line, NounEntry* entry,
+                  bool quality) {
+  NounLine read = parse_noun_line(session, load->lines.lines[line], entry, lookup);
+  for (auto [sound, kind] :
+       {std::pair{read.has_gender, FaultKind::no_gender}, {read.has_types, FaultKind::no_types_in_line}})
+    if (!sound) {
+      Fault fault = fault_at(kind, line);
+      fault.quality = quality;
+      add_fault(session, &load->faults, fault);
+    }
+  load->poet->phrases_hold_star |= std::memchr(entry->text, '*', read.text_length) != nullptr;
+  return read.text_length;
 }
 
-// Reads, for their faults alone, the quality lines from table index `line`
-// on that belong to no group; returns the index of the line after them.
-int32_t read_stray_qualities(Session* session, const LineTable& table, const TypeLookup& lookup, Findings* report,
-                             int32_t line, int32_t end) {
-  for (; line < end && has_parenthesis(table.lines[line]); ++line) {
-    NounEntry scratch;
-    EntryPlace place = place_of(report, table, line, "quality");
-    parse_noun_line(session, table.lines[line], &scratch, lookup, &place);
+// Reads, for their faults alone, the quality lines from table index `line` on
+// that belong to no group; returns the index of the line after them.
+int32_t read_stray_qualities(Session* session, Load* load, const TypeLookup& lookup, int32_t line, int32_t end) {
+  for (; line < end && has_parenthesis(load->lines.lines[line]); ++line) {
+    NounEntry stray;
+    read_entry(session, load, lookup, line, &stray, true);
   }
   return line;
 }
 
 }  // namespace
 
-void read_exclamations(Session* session, const LineTable& table, PoetData* poet, Findings* report) {
+void read_exclamations(Session* session, Load* load) {
   Section section;
-  if (!find_section(session, table, exclamations_start, report, &section)) return;
-  int32_t count = section.end - section.start - 1;
-  if (count <= 0)
-    return fault_empty_section(session, report, table, exclamations_start, messages::dodgy_exclamation_data);
-  poet->exclamations = tracked_array<char*>(session, count, messages::trouble_allocating_memory_for_exclamation_data);
+  if (!find_section(session, load, exclamations_start, &section)) return;
+  int32_t count = entries_of(session, load, exclamations_start, section);
+  if (count <= 0) return;
+  PoetData* poet = load->poet;
+  poet->exclamations =
+      allocate_array<char*>(session, &session->arena, count, messages::trouble_allocating_memory_for_exclamation_data);
   poet->exclamation_count = count;
   for (int32_t i = 0; i < count; ++i) {
-    const char* line = table.lines[section.start + 1 + i];
-    size_t size = std::strlen(line) + 1;
-    poet->exclamations[i] = static_cast<char*>(
-        tracked_alloc(session, static_cast<int64_t>(size), messages::couldnt_allocate_memory_for_exclamation_data));
-    std::memcpy(poet->exclamations[i], line, size);
-    poet->phrases_hold_star |= std::memchr(line, '*', size) != nullptr;
+    const char* line = load->lines.lines[section.start + 1 + i];
+    size_t length = std::strlen(line);
+    poet->exclamations[i] =
+        copy_text(session, &session->arena, line, length, messages::couldnt_allocate_memory_for_exclamation_data);
+    poet->phrases_hold_star |= std::memchr(line, '*', length) != nullptr;
   }
 }
 
-void read_nouns(Session* session, const LineTable& table, const TypeLookup& lookup, PoetData* poet, Findings* report) {
+void read_nouns(Session* session, Load* load, const TypeLookup& lookup) {
   Section section;
-  if (!find_section(session, table, nouns_start, report, &section)) return;
-  int32_t count = section.end - section.start - 1;
-  if (count <= 0) return fault_empty_section(session, report, table, nouns_start, messages::no_nouns_found);
-  poet->nouns = tracked_array<NounEntry>(session, count, messages::ran_out_of_memory);
+  if (!find_section(session, load, nouns_start, &section)) return;
+  int32_t count = entries_of(session, load, nouns_start, section);
+  if (count <= 0) return;
+  PoetData* poet = load->poet;
+  poet->nouns = allocate_array<NounEntry>(session, &session->arena, count, messages::ran_out_of_memory);
   poet->noun_count = count;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t line = section.start + 1 + i;
-    EntryPlace place = place_of(report, table, line, "noun");
-    size_t length =
-        parse_noun_line(session, table.lines[line], &poet->nouns[i], lookup, report != nullptr ? &place : nullptr);
-    poet->phrases_hold_star |= std::memchr(poet->nouns[i].text, '*', length) != nullptr;
-  }
+  for (int32_t i = 0; i < count; ++i) read_entry(session, load, lookup, section.start + 1 + i, &poet->nouns[i], false);
 }
 
-void read_verbs(Session* session, const LineTable& table, const TypeLookup& lookup, PoetData* poet, Findings* report) {
+void read_verbs(Session* session, Load* load, const TypeLookup& lookup) {
   Section section;
-  if (!find_section(session, table, verbs_start, report, &section)) return;
+  if (!find_section(session, load, verbs_start, &section)) return;
+  const LineTable& table = load->lines;
   int32_t count = 0;
   for (int32_t i = section.start + 1; i < section.end; ++i) count += !has_slash(table.lines[i]);
-  if (count == 0) return fault_empty_section(session, report, table, verbs_start, messages::there_arent_any_verbs);
-  poet->verbs = tracked_array<VerbEntry>(session, count, messages::ran_out_of_space_allocating_memory_for_verbs);
+  if (count == 0) {
+    add_fault(session, &load->faults, marker_fault(FaultKind::empty_section, verbs_start));
+    return;
+  }
+  PoetData* poet = load->poet;
+  poet->verbs = allocate_array<VerbEntry>(session, &session->arena, count,
+                                          messages::ran_out_of_space_allocating_memory_for_verbs);
   poet->verb_count = count;
 
   // count is exactly the section's verb lines, so the walk stops at its last
-  // one. The verbs of a faulty type line, kept only for -C, have no types (-1).
+  // one. The verbs of a faulty type line have no types (-1).
   int32_t stored = 0;
   for (int32_t i = section.start + 1; stored < count;) {
     int32_t subject = -1, object = -1;
     if (!has_slash(table.lines[i])) {
-      fault_verbs_begin_with_verb(session, report, table, i);
+      add_fault(session, &load->faults, fault_at(FaultKind::verbs_begin_with_verb, i));
     } else {
       read_verb_types(table.lines[i], lookup, &subject, &object);
       if (subject < 0 || object < 0) {
-        fault_verb_type_line(session, report, poet, table, i, subject, object);
+        Fault fault = fault_at(FaultKind::verb_type_line, i);
+        fault.subject = subject;
+        fault.object = object;
+        add_fault(session, &load->faults, fault);
         subject = object = -1;
       }
       ++i;
     }
-    if (report != nullptr && has_slash(table.lines[i])) note_type_line_without_verbs(session, report, table, i - 1);
+    // Each template is the line itself until complete_templates copies it.
     for (; stored < count && !has_slash(table.lines[i]); ++i)
-      poet->verbs[stored++] = VerbEntry{
-          duplicate_string(session, table.lines[i]), subject, object, table.line_numbers[i], 0, false, false, false};
+      poet->verbs[stored++] = VerbEntry{table.lines[i], subject, object, table.line_numbers[i], 0, false, false, false};
   }
-  // The type lines after the last verb are never read.
-  for (int32_t i = section.start + 1; report != nullptr && i < section.end; ++i)
-    if (has_slash(table.lines[i]) && table.line_numbers[i] > poet->verbs[count - 1].line_number)
-      note_type_line_without_verbs(session, report, table, i);
   complete_templates(session, poet);
 }
 
-void read_qualities(Session* session, const LineTable& table, const TypeLookup& lookup, PoetData* poet,
-                    Findings* report) {
+void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
   Section section;
-  if (!find_section(session, table, qualities_start, report, &section)) return;
+  if (!find_section(session, load, qualities_start, &section)) return;
+  const LineTable& table = load->lines;
+  PoetData* poet = load->poet;
   for (int32_t i = section.start + 1; i < section.end;) {
     const char* type_line = table.lines[i];
     if (has_parenthesis(type_line)) {
-      fault_qualities_begin_with_quality(session, report, table, i);
-      i = read_stray_qualities(session, table, lookup, report, i, section.end);
+      add_fault(session, &load->faults, fault_at(FaultKind::qualities_begin_with_quality, i));
+      i = read_stray_qualities(session, load, lookup, i, section.end);
       continue;
     }
     int32_t found = find_type(lookup, type_line);
     if (found < 0) {
-      fault_group_type_line(session, report, table, i);
-      i = read_stray_qualities(session, table, lookup, report, i + 1, section.end);
+      add_fault(session, &load->faults, fault_at(FaultKind::group_type_line, i));
+      i = read_stray_qualities(session, load, lookup, i + 1, section.end);
       continue;
     }
     TypeEntry* type = &poet->types[found];
     type->quality_count = 0;
     int32_t count = 0;
     while (i + 1 + count < section.end && has_parenthesis(table.lines[i + 1 + count])) ++count;
-    if (count == 0 && report != nullptr) {
-      fault_empty_group(session, report, table, i);
+    if (count == 0) {
+      add_fault(session, &load->faults, fault_at(FaultKind::empty_group, i));
       ++i;
       continue;
     }
-    // A group without quality lines asks for zero bytes, which the allocator refuses.
-    type->qualities = tracked_array<NounEntry>(session, count, nullptr);
+    type->qualities = allocate_array<NounEntry>(session, &session->arena, count, nullptr);
     type->quality_count = count;
     type->group_line = i;
     for (int32_t j = 0; j < count; ++j) {
-      int32_t line = i + 1 + j;
-      EntryPlace place = place_of(report, table, line, "quality");
-      size_t length = parse_noun_line(session, table.lines[line], &type->qualities[j], lookup,
-                                      report != nullptr ? &place : nullptr);
-      poet->phrases_hold_star |= std::memchr(type->qualities[j].text, '*', length) != nullptr;
+      size_t length = read_entry(session, load, lookup, i + 1 + j, &type->qualities[j], true);
       poet->longest_quality_text = std::max(poet->longest_quality_text, static_cast<int64_t>(length));
     }
     i += count + 1;

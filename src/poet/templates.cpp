@@ -10,7 +10,7 @@
 
 #include "poet/poet.h"
 #include "support/messages.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ bool split_template(Session* session, const char* text, Pieces* pieces, unsigned
   auto most = static_cast<int64_t>(length / 4) + 1;
   if (pieces->count + most > pieces->capacity) {
     int64_t capacity = std::max(2 * pieces->capacity, pieces->count + most);
-    pieces->items = static_cast<TemplatePiece*>(
-        regrow_tracked(session, pieces->items, sizeof(TemplatePiece), pieces->count, capacity));
+    pieces->items = grow_array(session, &session->scratch, pieces->items, pieces->count, capacity);
     pieces->capacity = capacity;
   }
   TemplatePiece* out = pieces->items + pieces->count;
@@ -68,19 +67,22 @@ bool split_template(Session* session, const char* text, Pieces* pieces, unsigned
   return true;
 }
 
-// A template lacking "*sub" gets "*sub " in front, one lacking "*obj" gets
-// " *obj" after, in a new block that replaces the old one.
-void complete(Session* session, VerbEntry* verb, bool lacks_subject, bool lacks_object) {
-  const char* old_template = verb->template_text;
-  size_t length = std::strlen(old_template);
+// Copies the template into the session's arena: a template lacking "*sub"
+// gets "*sub " in front, one lacking "*obj" gets " *obj" after.
+void keep_template(Session* session, VerbEntry* verb, bool lacks_subject, bool lacks_object) {
+  const char* line = verb->template_text;
+  size_t length = std::strlen(line);
+  if (!lacks_subject && !lacks_object) {
+    verb->template_text = copy_text(session, &session->arena, line, length);
+    return;
+  }
   int64_t size = static_cast<int64_t>(length) + 5 * lacks_subject + 5 * lacks_object + 1;
-  auto done = static_cast<char*>(tracked_alloc(session, size, messages::low_memory));
+  auto done = static_cast<char*>(allocate(session, &session->arena, size, messages::low_memory));
   char* out = done;
   if (lacks_subject) out = std::copy_n("*sub ", 5, out);
-  out = std::copy_n(old_template, length, out);
+  out = std::copy_n(line, length, out);
   if (lacks_object) out = std::copy_n(" *obj", 5, out);
   *out = '\0';
-  tracked_free(session, verb->template_text);
   verb->template_text = done;
   verb->added_subject = lacks_subject;
   verb->added_object = lacks_object;
@@ -94,7 +96,7 @@ void complete_templates(Session* session, PoetData* poet) {
   // Most templates have two or three placeholders, and so three or four
   // pieces: the array starts with room for four a verb and grows if needed.
   Pieces pieces{nullptr, 0, 4 * int64_t{poet->verb_count}};
-  pieces.items = tracked_array<TemplatePiece>(session, pieces.capacity, nullptr);
+  pieces.items = allocate_array<TemplatePiece>(session, &session->scratch, pieces.capacity, nullptr);
   for (int32_t i = 0; i < poet->verb_count; ++i) {
     VerbEntry& verb = poet->verbs[i];
     int64_t first = pieces.count;
@@ -103,16 +105,15 @@ void complete_templates(Session* session, PoetData* poet) {
     // The pieces of a template that splits tell which placeholders it holds.
     bool has_subject = split ? (kinds >> placeholder_sub) & 1 : holds(verb.template_text, "*sub");
     bool has_object = split ? (kinds >> placeholder_obj) & 1 : holds(verb.template_text, "*obj");
-    if (!has_subject || !has_object) {
-      complete(session, &verb, !has_subject, !has_object);
-      if (split) {
-        pieces.count = first;
-        split = split_template(session, verb.template_text, &pieces, &kinds);
-      }
+    keep_template(session, &verb, !has_subject, !has_object);
+    // A completed template is split again, with the placeholders it was given.
+    if (split && (!has_subject || !has_object)) {
+      pieces.count = first;
+      split = split_template(session, verb.template_text, &pieces, &kinds);
     }
     verb.first_piece = split ? static_cast<int32_t>(first) : -1;
   }
-  poet->template_pieces = pieces.items;
+  poet->template_pieces = grow_array(session, &session->arena, pieces.items, pieces.count, pieces.count);
 }
 
 void choose_line_writers(PoetData* poet) {

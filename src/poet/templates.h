@@ -6,10 +6,10 @@
 struct PoetData;
 struct Session;
 
-/// Puts "*sub " in front of every template that lacks "*sub" and " *obj"
-/// after every one that lacks "*obj" (the old template given back), and
-/// fills poet->template_pieces and each verb's first_piece. Ends the call if
-/// a block cannot be had.
+/// Copies every verb's template, its line so far, into the session's arena,
+/// with "*sub " put in front of one that lacks "*sub" and " *obj" after one
+/// that lacks "*obj", and fills poet->template_pieces and each verb's
+/// first_piece. Ends the call if memory cannot be had.
 void complete_templates(Session* session, PoetData* poet);
 
 /// Sets each verb's one_pass. REQUIRES: the templates are complete and every

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "poet/faults.h"
 #include "poet/line_table.h"
 #include "poet/poet.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
@@ -66,21 +65,16 @@ void grow(Session* session, TypeLookup* lookup) {
   TypeLookup::Slot* old = lookup->slots;
   size_t old_count = lookup->slot_count;
   lookup->slot_count = old_count == 0 ? 64 : 2 * old_count;
-  lookup->slots = tracked_array<TypeLookup::Slot>(session, static_cast<int64_t>(lookup->slot_count), nullptr);
+  lookup->slots =
+      allocate_array<TypeLookup::Slot>(session, &session->scratch, static_cast<int64_t>(lookup->slot_count), nullptr);
   std::fill_n(lookup->slots, lookup->slot_count, TypeLookup::Slot{nullptr, 0, 0, 0});
   for (size_t i = 0; i < old_count; ++i)
     if (old[i].name != nullptr) lookup->slots[probe(*lookup, {old[i].name, old[i].length}, old[i].key)] = old[i];
-  if (old != nullptr) tracked_free(session, old);
 }
-
-// A node of the list of discovered type names, newest first.
-struct DiscoveryNode {
-  DiscoveryNode* next;
-  char* text;
-};
 
 // What discovery learns of one type before the types are numbered.
 struct TypeSighting {
+  std::string_view name;  // in the table's text
   int32_t naming_lines;
   int32_t first_line;
   int32_t last_line;  // table index of the last line that named it
@@ -104,19 +98,17 @@ int32_t find_type(const TypeLookup& lookup, std::string_view name) {
   return slot.name != nullptr ? slot.index : -1;
 }
 
-TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet, Findings* report) {
+TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet) {
   TypeLookup lookup;
   TypeSighting* sightings = nullptr;  // by order of first appearance
   int32_t capacity = 0;
-  DiscoveryNode* front = nullptr;
   int32_t count = 0;
   for (int32_t i = 0; i < table.line_count; ++i) {
     const char* first = std::strchr(table.lines[i], '/');
     if (first == nullptr) continue;
     for (const char* second; (second = std::strchr(first + 1, '/')) != nullptr; first = second) {
-      size_t length = static_cast<size_t>(second - first) + 1;
-      // Keys point into the text buffer, which lives as long as the vocabulary.
-      auto [found, is_new] = add_type_name(session, &lookup, std::string_view(first, length), count);
+      std::string_view name(first, static_cast<size_t>(second - first) + 1);
+      auto [found, is_new] = add_type_name(session, &lookup, name, count);
       if (!is_new) {
         TypeSighting& seen = sightings[*found];
         if (seen.last_line != i) ++seen.naming_lines;
@@ -125,32 +117,29 @@ TypeLookup discover_types(Session* session, const LineTable& table, PoetData* po
       }
       if (count == capacity) {
         capacity = capacity == 0 ? 16 : 2 * capacity;
-        sightings =
-            static_cast<TypeSighting*>(regrow_tracked(session, sightings, sizeof(TypeSighting), count, capacity));
+        sightings = grow_array(session, &session->scratch, sightings, count, capacity);
       }
-      sightings[count++] = TypeSighting{1, table.line_numbers[i], i};
-      auto node = tracked_array<DiscoveryNode>(session, 1, nullptr);
-      node->next = front;
-      front = node;
-      node->text = static_cast<char*>(tracked_alloc(session, static_cast<int64_t>(length) + 1, nullptr));
-      std::memcpy(node->text, first, length);
-      node->text[length] = '\0';
+      sightings[count++] = TypeSighting{name, 1, table.line_numbers[i], i};
     }
   }
-  if (count == 0 && report != nullptr) {
-    fault_no_types(session, report, table);
-    return lookup;
-  }
-  auto types = tracked_array<TypeEntry>(session, count, nullptr);
-  int32_t index = 0;
-  for (DiscoveryNode* node = front; node != nullptr; node = node->next, ++index) {
+  // The types are numbered from the last one found to the first.
+  auto types = allocate_array<TypeEntry>(session, &session->arena, count, nullptr);
+  for (int32_t index = 0; index < count; ++index) {
     const TypeSighting& seen = sightings[count - 1 - index];
-    types[index] = TypeEntry{0, nullptr, node->text, seen.naming_lines, seen.first_line, -1};
+    char* name = copy_text(session, &session->arena, seen.name.data(), seen.name.size());
+    types[index] = TypeEntry{0, nullptr, name, seen.naming_lines, seen.first_line, -1};
   }
   for (size_t s = 0; s < lookup.slot_count; ++s)
     if (lookup.slots[s].name != nullptr) lookup.slots[s].index = count - 1 - lookup.slots[s].index;
-  if (sightings != nullptr) tracked_free(session, sightings);
   poet->type_count = count;
   poet->types = types;
   return lookup;
+}
+
+bool* carried_types(Session* session, const PoetData& poet) {
+  auto carried = allocate_array<bool>(session, &session->scratch, poet.type_count, nullptr);
+  std::fill_n(carried, poet.type_count, false);
+  for (int32_t i = 0; i < poet.noun_count; ++i)
+    for (int32_t k = 0; k < poet.nouns[i].type_count; ++k) carried[poet.nouns[i].type_indices[k]] = true;
+  return carried;
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-struct Findings;
 struct LineTable;
 struct PoetData;
 struct Session;
@@ -27,14 +26,18 @@ struct TypeLookup {
 };
 
 /// Returns the index stored for `name`, storing `index` first when the name is
-/// new, and whether it was new. The name's bytes must outlive the lookup.
+/// new, and whether it was new; the lookup grows in the session's scratch.
+/// The name's bytes must outlive the lookup.
 std::pair<int32_t*, bool> add_type_name(Session* session, TypeLookup* lookup, std::string_view name, int32_t index);
 
 /// Returns the index of the type called `name`, or -1 when there is none.
 int32_t find_type(const TypeLookup& lookup, std::string_view name);
 
 /// Collects the distinct type tokens of every line into poet->types, in
-/// reverse order of first appearance, and returns the lookup of their names.
-/// A file without a single token ends the call: it asks for 0 bytes; a
-/// load for -C (report given) reports it and goes on without types.
-TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet, Findings* report);
+/// reverse order of first appearance, and returns the lookup of their names,
+/// which lies in the session's scratch and points into the table's text.
+TypeLookup discover_types(Session* session, const LineTable& table, PoetData* poet);
+
+/// Returns a flag for each type of the vocabulary, in the session's scratch:
+/// whether some noun carries it.
+bool* carried_types(Session* session, const PoetData& poet);

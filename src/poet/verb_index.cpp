@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "poet/poet.h"
-#include "support/tracked.h"
+#include "support/session.h"
 
 namespace {
 
@@ -21,15 +21,17 @@ VerbPair* slot_for(const VerbIndex& index, int64_t key) {
 
 }  // namespace
 
-VerbIndex build_verb_index(Session* session, const VerbEntry* verbs, int32_t verb_count, int32_t type_count,
-                           const NounEntry* nouns, int32_t noun_count) {
+VerbIndex build_verb_index(Session* session, const PoetData& poet) {
+  const VerbEntry* verbs = poet.verbs;
+  const NounEntry* nouns = poet.nouns;
+  int32_t verb_count = poet.verb_count, noun_count = poet.noun_count, type_count = poet.type_count;
   int64_t pairs = std::min<int64_t>(verb_count, static_cast<int64_t>(type_count) * type_count);
   int64_t slots = 4;
   while (slots < 2 * pairs) slots *= 2;
   VerbIndex index{type_count,
                   slots - 1,
-                  tracked_array<VerbPair>(session, slots, nullptr),
-                  tracked_array<int32_t>(session, verb_count, nullptr),
+                  allocate_array<VerbPair>(session, &session->arena, slots, nullptr),
+                  allocate_array<int32_t>(session, &session->arena, verb_count, nullptr),
                   nullptr,
                   nullptr,
                   nullptr};
@@ -53,7 +55,7 @@ VerbIndex build_verb_index(Session* session, const VerbEntry* verbs, int32_t ver
   }
   if (type_count <= most_pair_bits_types) {
     int64_t words = (static_cast<int64_t>(type_count) * type_count + 63) / 64;
-    index.pair_bits = tracked_array<uint64_t>(session, words, nullptr);
+    index.pair_bits = allocate_array<uint64_t>(session, &session->arena, words, nullptr);
     std::fill_n(index.pair_bits, words, 0);
     for (int32_t i = 0; i < verb_count; ++i) {
       auto key = static_cast<uint64_t>(verb_pair_key(type_count, verbs[i].subject_type, verbs[i].object_type));
@@ -62,17 +64,16 @@ VerbIndex build_verb_index(Session* session, const VerbEntry* verbs, int32_t ver
   }
   // Nouns that carry no subject type fit no verb as subject: the draws of new
   // nouns pass them over without a look at their types.
-  auto is_subject = tracked_array<bool>(session, type_count, nullptr);
+  auto is_subject = allocate_array<bool>(session, &session->scratch, type_count, nullptr);
   std::fill_n(is_subject, type_count, false);
   for (int32_t i = 0; i < verb_count; ++i) is_subject[verbs[i].subject_type] = true;
-  index.can_be_subject = tracked_array<bool>(session, noun_count, nullptr);
+  index.can_be_subject = allocate_array<bool>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
     const NounEntry& noun = nouns[i];
     index.can_be_subject[i] =
         std::any_of(noun.type_indices, noun.type_indices + noun.type_count, [&](int32_t t) { return is_subject[t]; });
   }
-  tracked_free(session, is_subject);
-  index.packed_types = tracked_array<uint32_t>(session, noun_count, nullptr);
+  index.packed_types = allocate_array<uint32_t>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
     const NounEntry& noun = nouns[i];
     uint32_t packed = many_types;

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-struct NounEntry;
+struct PoetData;
 struct Session;
-struct VerbEntry;
 
 // The verbs of one pair of types, within VerbIndex::verbs.
 struct VerbPair {
@@ -47,11 +46,9 @@ inline int64_t verb_pair_key(int32_t type_count, int32_t subject_type, int32_t o
   return static_cast<int64_t>(subject_type) * type_count + object_type;
 }
 
-/// Returns the index of the `verb_count` verbs (at least 1) over `type_count`
-/// types for the `noun_count` nouns; ends the call if its tracked arrays
-/// cannot be had.
-VerbIndex build_verb_index(Session* session, const VerbEntry* verbs, int32_t verb_count, int32_t type_count,
-                           const NounEntry* nouns, int32_t noun_count);
+/// Returns the index of the vocabulary's verbs, in the session's arena; ends
+/// the call if it cannot be had. REQUIRES: every verb and noun has its types.
+VerbIndex build_verb_index(Session* session, const PoetData& poet);
 
 /// Returns the verbs whose types are the pair, or null when there are none.
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type);

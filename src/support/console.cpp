@@ -30,7 +30,7 @@ void write_all(const char* data, size_t length) {
 
 }  // namespace
 
-void write_output(const char* data, size_t length) {
+void print_bytes(const char* data, size_t length) {
   if (length > sizeof output_buffer - output_length) {
     flush_output();
     if (length >= sizeof output_buffer) {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 /// Appends bytes to the output buffer, writing it out when it fills.
-void write_output(const char* data, size_t length);
+void print_bytes(const char* data, size_t length);
 
 /// Writes out everything buffered for standard output.
 void flush_output();
@@ -24,4 +24,4 @@ uint32_t clock_seconds();
 [[noreturn]] void end_process(int status);
 
 /// Writes a NUL-terminated text to standard output, unformatted.
-inline void write_text(const char* text) { write_output(text, std::strlen(text)); }
+inline void print_text(const char* text) { print_bytes(text, std::strlen(text)); }

@@ -9,7 +9,6 @@
 #include "support/random.h"
 #include "support/session_test.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ class ComposerTest : public SessionTest {
  protected:
   // Loads the vocabulary and its phrase buffers as main does.
   void Load(const std::string& text) {
-    poet_ = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    poet_ = load(text);
     phrases_ = new_phrase_buffers(&session, poet_);
     poem_.assign(poem_buffer_size, '\0');
   }
@@ -25,7 +24,7 @@ class ComposerTest : public SessionTest {
   std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(&session, poem_.data(), poet_, phrases_, &random, lines, width);
+    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width);
     return poem_.c_str();
   }
 
@@ -135,11 +134,11 @@ TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
     uint32_t after_two_draws = random.state;
     const NounEntry* quality_before = slot.quality;
     random_seed(&random, seed);
-    pick_quality(&session, poet_, &slot, &random);
+    pick_quality(poet_, &slot, &random);
     if (poet_->nouns[0].type_indices[type_draw] == 0) {
       EXPECT_EQ(slot.quality, &poet_->types[0].qualities[0]);
-      EXPECT_EQ(slot.pronoun_gender, 0);
-      EXPECT_EQ(slot.noun_gender, 2);
+      EXPECT_EQ(slot.pronoun_gender, gender_he);
+      EXPECT_EQ(slot.noun_gender, gender_it);
       EXPECT_EQ(random.state, after_two_draws);
     } else {
       EXPECT_EQ(slot.quality, quality_before);

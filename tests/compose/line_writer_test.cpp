@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "compose/compose.h"
-#include "support/test_platform.h"
-#include "support/tracked.h"
+#include "support/session_test.h"
 
 namespace {
 
@@ -83,7 +82,7 @@ std::string phrase(Generator* g, const PoetData* poet, PronounRow row, Gender ge
       return poet->nouns[g->Below(poet->noun_count)].text;
     case 1: {
       const TypeEntry& type = poet->types[0];
-      return std::string(pronoun(pronoun_possessive, g->Below(6))) + " " +
+      return std::string(pronoun(pronoun_possessive, static_cast<Gender>(g->Below(6)))) + " " +
              type.qualities[g->Below(type.quality_count)].text;
     }
     default:
@@ -127,21 +126,20 @@ std::string in_one_pass(const PoetData* poet, const LineCase& c, size_t room, in
   });
 }
 
-TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
+using LineWriterTest = SessionTest;
+
+TEST_F(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
   Generator g(2026);
   int64_t compared = 0, refusals = 0, refused_though_the_end_fits = 0, differing_where_refused = 0;
   for (int round = 0; round < 150; ++round) {
-    reset_test_platform();
-    Session session;
-    ASSERT_TRUE(begin_session(&session, true));
     int stars_in = round % 3;
     std::string text = vocabulary(&g, stars_in);
-    const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    const PoetData* poet = load(text);
     for (int k = 0; k < 60; ++k) {
       LineCase c;
       c.verb = &poet->verbs[g.Below(poet->verb_count)];
-      c.subject_gender = g.Below(6);
-      c.object_gender = g.Below(6);
+      c.subject_gender = static_cast<Gender>(g.Below(6));
+      c.object_gender = static_cast<Gender>(g.Below(6));
       c.subject = phrase(&g, poet, pronoun_subject, c.subject_gender);
       c.object = phrase(&g, poet, pronoun_object, c.object_gender);
       c.exclamation = g.Below(3) == 0 ? poet->exclamations[g.Below(poet->exclamation_count)] : nullptr;
@@ -168,7 +166,6 @@ TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
       }
     }
     release_session(&session);
-    release_text(&session);
   }
   EXPECT_GT(compared, 20000);
   EXPECT_GT(refusals, 5000);
@@ -178,23 +175,18 @@ TEST(LineWriterTest, OnePassWritesWhatTheReplacementsWrite) {
 
 // A "*" that begins no placeholder can begin one once a phrase follows it:
 // such a verb stays on the replacements, whose output differs here.
-TEST(LineWriterTest, StarBeforeAPhraseKeepsTheVerbOnTheReplacements) {
-  reset_test_platform();
-  Session session;
-  ASSERT_TRUE(begin_session(&session, true));
+TEST_F(LineWriterTest, StarBeforeAPhraseKeepsTheVerbOnTheReplacements) {
   std::string text =
       "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nbjorn(he)/a/\n&ENDNOUNS\n&VERBS\n/a/a/\n"
       "*sub saw *obj\n*sub saw *o*sub and *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
-  const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+  const PoetData* poet = load(text);
   ASSERT_EQ(poet->verb_count, 2);
   EXPECT_TRUE(poet->verbs[0].one_pass);
   EXPECT_FALSE(poet->verbs[1].one_pass);
-  LineCase c{"bjorn", "bjorn", 0, 0, nullptr, &poet->verbs[1]};
+  LineCase c{"bjorn", "bjorn", gender_he, gender_he, nullptr, &poet->verbs[1]};
   // The subject's "bj" completes "*o" to "*obj", which the object's
   // replacement then finds.
   EXPECT_EQ(by_replacements(poet, c, 4000, 60), "Bjorn saw bjornorn and bjorn,\n");
-  release_session(&session);
-  release_text(&session);
 }
 
 }  // namespace

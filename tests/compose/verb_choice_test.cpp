@@ -8,8 +8,7 @@
 
 #include "compose/compose.h"
 #include "support/random.h"
-#include "support/test_platform.h"
-#include "support/tracked.h"
+#include "support/session_test.h"
 
 namespace {
 
@@ -64,7 +63,9 @@ const VerbEntry* walked_choice(const PoetData* poet, PhraseSlot* subject, Phrase
   }
 }
 
-TEST(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
+using VerbChoiceTest = SessionTest;
+
+TEST_F(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
   std::mt19937 generator(11);
   int64_t compared = 0, many_pairs = 0, redrawn = 0;
   struct Shape {
@@ -85,19 +86,16 @@ TEST(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
                       {3, 2, 2000, 1},
                       {3, 2, 12, 400}}) {
     for (int round = 0; round < 5; ++round) {
-      reset_test_platform();
-      Session session;
-      ASSERT_TRUE(begin_session(&session, true));
       std::string text = random_vocabulary(&generator, shape.types, shape.most_types, shape.groups, shape.most_verbs);
-      const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+      const PoetData* poet = load(text);
       for (uint32_t seed = 1; seed <= 300; ++seed) {
         Random random;
         random_seed(&random, seed);
         PhraseSlot subject{}, object{};
         pick_noun(poet, &subject, &random);
         pick_noun(poet, &object, &random);
-        if (seed % 2 == 0) pick_quality(&session, poet, &subject, &random);
-        if (seed % 3 == 0) pick_quality(&session, poet, &object, &random);
+        if (seed % 2 == 0) pick_quality(poet, &subject, &random);
+        if (seed % 3 == 0) pick_quality(poet, &object, &random);
         PhraseSlot walked_subject = subject, walked_object = object;
         Random walked_random = random;
         Random one_draw = random;  // the state after a choice that draws no new nouns
@@ -115,7 +113,6 @@ TEST(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
         ++compared;
       }
       release_session(&session);
-      release_text(&session);
     }
   }
   EXPECT_GT(compared, 10000);

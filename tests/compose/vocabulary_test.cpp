@@ -10,24 +10,20 @@
 #include "compose/compose.h"
 #include "poet/poet.h"
 #include "support/random.h"
-#include "support/test_platform.h"
-#include "support/tracked.h"
+#include "support/session_test.h"
 
 namespace {
 
-class ShippedVocabularyTest : public ::testing::TestWithParam<const char*> {};
+class ShippedVocabularyTest : public SessionTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
-  reset_test_platform();
-  Session session;
-  ASSERT_TRUE(begin_session(&session, true));
-  const PoetData* poet = load_poet(&session, (std::string(VERSIFAX_EXAMPLES "/") + GetParam()).c_str());
+  const PoetData* poet = load_file(std::string(VERSIFAX_EXAMPLES "/") + GetParam());
   PhraseBuffers phrases = new_phrase_buffers(&session, poet);
   std::string poem(poem_buffer_size, '\0');
   for (uint32_t seed = 1; seed <= 500; ++seed) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(&session, poem.data(), poet, phrases, &random, 6, 60);
+    compose_poem(poem.data(), poet, phrases, &random, 6, 60);
     std::string text = poem.c_str();
     // Every line but the last ends in a comma; an exclamation may carry a comma of its own.
     size_t line_ends = 0;
@@ -37,9 +33,6 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
     ASSERT_EQ(text.substr(text.size() - 2), ".\n") << seed;
   }
   EXPECT_EQ(session.text_length, 0);
-  release_session(&session);
-  release_text(&session);
-  EXPECT_EQ(heap_blocks_outstanding(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShippedVocabularyTest, ::testing::Values("poet.txt", "sea.txt", "city-night.txt"),
@@ -70,11 +63,10 @@ int64_t columns(std::string_view text) {
   return count;
 }
 
-TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
-  reset_test_platform();
-  Session session;
-  ASSERT_TRUE(begin_session(&session, true));
-  const PoetData* poet = load_poet(&session, VERSIFAX_POETS "/utf8.txt");
+using Utf8VocabularyTest = SessionTest;
+
+TEST_F(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
+  const PoetData* poet = load_file(VERSIFAX_POETS "/utf8.txt");
   PhraseBuffers phrases = new_phrase_buffers(&session, poet);
   std::string poem(poem_buffer_size, '\0');
   int64_t pieces = 0, broken = 0;
@@ -83,7 +75,7 @@ TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
     for (uint32_t seed = 1; seed <= 300; ++seed) {
       Random random;
       random_seed(&random, seed);
-      std::string text(poem.data(), compose_poem(&session, poem.data(), poet, phrases, &random, 1, width));
+      std::string text(poem.data(), compose_poem(poem.data(), poet, phrases, &random, 1, width));
       for (size_t start = 0, feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
         std::string_view piece(text.data() + start, feed - start + 1);  // its line feed counted
         bool continuation = start > 0;
@@ -109,8 +101,6 @@ TEST(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals) {
     }
   EXPECT_GT(pieces, 3000);
   EXPECT_GT(broken, 500);
-  release_session(&session);
-  release_text(&session);
 }
 
 }  // namespace

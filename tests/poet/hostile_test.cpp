@@ -10,7 +10,6 @@
 #include "poet/poet.h"
 #include "support/poet_text.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
 #include "versifax.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "support/poet_text.h"
 #include "support/session_test.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
 
 namespace {
 
@@ -15,11 +14,7 @@ using Strings = std::vector<std::string>;
 
 class LoaderTest : public SessionTest {
  protected:
-  const PoetData* Load(const std::string& text) {
-    const PoetData* poet = load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
-    EXPECT_EQ(session.text_length, 0);
-    return poet;
-  }
+  const PoetData* Load(const std::string& text) { return load(text); }
 
   static Strings TypeNames(const PoetData* poet) {
     Strings names;
@@ -60,8 +55,7 @@ TEST_F(LoaderTest, CleaningDropsCommentsBlanksAndCarriageReturns) {
 TEST_F(LoaderTest, NulEndsTheText) {
   std::string text = poet_text("cat(it)/a/\n");
   text.insert(text.find("&QUALITIES"), std::string(1, '\0'));
-  EXPECT_EQ(text_of_end(&session, [&] { load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size())); }),
-            "Couldnt find &QUALITIES\nCouldnt load poet\n[ended]");
+  EXPECT_EQ(failure(text), "Couldnt find &QUALITIES\nCouldnt load poet\n");
 }
 
 TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
@@ -69,10 +63,7 @@ TEST_F(LoaderTest, CarriageReturnsAloneJoinTheLines) {
   std::string returns_only = text;
   for (char& c : returns_only)
     if (c == '\n') c = '\r';
-  EXPECT_EQ(
-      text_of_end(&session,
-                  [&] { load_poet_bytes(&session, returns_only.data(), static_cast<int64_t>(returns_only.size())); }),
-      "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n[ended]");
+  EXPECT_EQ(failure(returns_only), "Couldnt find &EXCLAMATIONS\nCouldnt load poet\n");
 }
 
 TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
@@ -90,14 +81,14 @@ TEST_F(LoaderTest, NounLineGivesTextGenderAndTypes) {
     Gender gender;
     Strings types;
   } expected[] = {
-      {"a black cat ", 2, {"/b/", "/a/"}},
-      {"", 1, {"/a/"}},
-      {"a cat ", 2, {"/b/"}},
-      {"both ", 0, {"/a/"}},
-      {"sheep/a/", 3, {"/a/"}},
-      {"repeat ", 5, {"/b/", "/a/"}},
-      {"me ", 4, {"/b/"}},
-      {"many ", 2, {"/c/", "/b/", "/a/"}},  // /c/ stands after the 16th slash
+      {"a black cat ", gender_it, {"/b/", "/a/"}},
+      {"", gender_she, {"/a/"}},
+      {"a cat ", gender_it, {"/b/"}},
+      {"both ", gender_he, {"/a/"}},
+      {"sheep/a/", gender_they, {"/a/"}},
+      {"repeat ", gender_we, {"/b/", "/a/"}},
+      {"me ", gender_i, {"/b/"}},
+      {"many ", gender_it, {"/c/", "/b/", "/a/"}},  // /c/ stands after the 16th slash
   };
   ASSERT_EQ(poet->noun_count, 8);
   for (int32_t i = 0; i < 8; ++i) {
@@ -139,7 +130,7 @@ TEST_F(LoaderTest, LaterQualityGroupReplacesAnEarlierOne) {
   EXPECT_EQ(TypeNames(poet), (Strings{"/b/", "/a/"}));
   ASSERT_EQ(poet->types[1].quality_count, 1);
   EXPECT_EQ(poet->types[1].qualities[0].text, std::string("whiskers"));
-  EXPECT_EQ(poet->types[1].qualities[0].gender, 3);
+  EXPECT_EQ(poet->types[1].qualities[0].gender, gender_they);
   ASSERT_EQ(poet->types[0].quality_count, 2);
   EXPECT_EQ(poet->types[0].qualities[1].text, std::string("tail"));
 }

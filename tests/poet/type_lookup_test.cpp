@@ -7,7 +7,6 @@
 #include "poet/types.h"
 #include "support/session_test.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ std::vector<std::string> similar_names() {
   return names;
 }
 
-// The lookup's table is tracked memory, given back at the end of each test.
+// The lookup's table is in the session's scratch, given back after each test.
 using TypeLookupTest = SessionTest;
 
 TEST_F(TypeLookupTest, EveryNameFindsItsOwnIndexAndOnlyThat) {

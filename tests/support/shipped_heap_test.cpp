@@ -1,75 +1,95 @@
-// The shipped heap, linked on its own: blocks of every size are distinct,
-// aligned and whole, given-back blocks are handed out again by their own pool,
-// and pools share no block.
+// The arena on the shipped heap, linked on its own: a large request that
+// does not fit is a block of its own and goes back to the system when the
+// arena is released, and, under AddressSanitizer, every byte past a request
+// is out of bounds.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "support/platform.h"
+#include "support/arena.h"
 
 namespace {
 
-struct Block {
-  unsigned char* data;
-  size_t size;
-};
-
-// Fills each block with its own byte, then checks that no other block wrote over it.
-void expect_whole(const std::vector<Block>& blocks) {
-  for (size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i].data, static_cast<int>(i % 251), blocks[i].size);
-  for (size_t i = 0; i < blocks.size(); ++i)
-    for (size_t k = 0; k < blocks[i].size; ++k)
-      ASSERT_EQ(blocks[i].data[k], i % 251) << "block " << i << " of " << blocks[i].size << " bytes, byte " << k;
+// The resident memory of the process, in bytes.
+int64_t resident_bytes() {
+  long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? int64_t{resident} * sysconf(_SC_PAGESIZE) : -1;
 }
 
-class ShippedHeapTest : public ::testing::TestWithParam<bool> {};
-
-TEST_P(ShippedHeapTest, BlocksOfEverySizeAreDistinctAlignedAndWhole) {
-  HeapPool* pool = GetParam() ? heap_open_pool() : nullptr;
-  std::vector<Block> blocks;
-  for (int round = 0; round < 40; ++round)
-    for (size_t size : {size_t{1}, size_t{8}, size_t{15}, size_t{16}, size_t{17}, size_t{32}, size_t{100}, size_t{255},
-                        size_t{256}, size_t{257}, size_t{4000}, size_t{70000}})
-      blocks.push_back(Block{static_cast<unsigned char*>(heap_alloc(pool, size)), size});
-  for (size_t size : {size_t{1} << 20, (size_t{3} << 20) + 5})
-    blocks.push_back(Block{static_cast<unsigned char*>(heap_alloc(pool, size)), size});
-  for (const Block& block : blocks) {
-    ASSERT_NE(block.data, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data) % 8, 0u) << block.size;
+TEST(ShippedHeapTest, ALargeRequestThatDoesNotFitTakesABlockOfItsOwn) {
+  Arena arena;
+  char* first = static_cast<char*>(arena_alloc(&arena, 8));
+  ASSERT_NE(first, nullptr);
+  // Requests follow one another, with a gap between them under AddressSanitizer.
+  char* second = static_cast<char*>(arena_alloc(&arena, 8));
+  size_t gap = static_cast<size_t>(second - first) - 8;
+  char* half = static_cast<char*>(arena_alloc(&arena, arena_block_size / 2));
+  EXPECT_EQ(half, second + 8 + gap);  // what fits is carved
+  char* rest = half + arena_block_size / 2 + gap;
+  char* own = static_cast<char*>(arena_alloc(&arena, arena_block_size / 2));
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, rest);
+  // The block small requests are carved from goes on where it was.
+  EXPECT_EQ(arena_alloc(&arena, 8), rest);
+  // Small requests go on in the block until one does not fit: that one
+  // begins a new block, where the next ones follow it.
+  char* at = rest + 8 + gap;
+  char* next;
+  for (int carved = 0; (next = static_cast<char*>(arena_alloc(&arena, arena_block_size / 4))) == at; ++carved) {
+    ASSERT_LT(carved, 4);
+    at += arena_block_size / 4 + gap;
   }
-  expect_whole(blocks);
-  // Give back every other block and ask again: the new blocks and the kept
-  // ones still do not overlap.
-  for (size_t i = 0; i < blocks.size(); i += 2) {
-    heap_free(pool, blocks[i].data, blocks[i].size);
-    blocks[i].data = static_cast<unsigned char*>(heap_alloc(pool, blocks[i].size));
-    ASSERT_NE(blocks[i].data, nullptr);
-  }
-  expect_whole(blocks);
-  for (const Block& block : blocks) heap_free(pool, block.data, block.size);
-  heap_close_pool(pool);
+  EXPECT_EQ(arena_alloc(&arena, 8), next + arena_block_size / 4 + gap);
+  std::memset(own, 1, arena_block_size / 2);
+  std::memset(next, 2, arena_block_size / 4);
+  arena_release(&arena);
+  EXPECT_EQ(arena.blocks, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(PoolAndCHeap, ShippedHeapTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Pool" : "CHeap"; });
+TEST(ShippedHeapTest, ALargeRequestGoesBackToTheSystemWithItsArena) {
+  constexpr size_t large = size_t{256} << 20;
+  int64_t before = resident_bytes();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/statm to read the resident memory from";
+  for (int round = 0; round < 3; ++round) {
+    Arena arena;
+    auto block = static_cast<char*>(arena_alloc(&arena, large));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 7, large);
+    EXPECT_GE(resident_bytes() - before, static_cast<int64_t>(large) * 9 / 10);
+    arena_release(&arena);
+    EXPECT_LT(resident_bytes() - before, static_cast<int64_t>(large) / 10) << "round " << round;
+  }
+}
 
-#ifndef VERSIFAX_SYSTEM_HEAP
-TEST(ShippedPoolTest, AGivenBackSmallBlockServesTheNextRequestOfItsClassInItsOwnPool) {
-  HeapPool* pool = heap_open_pool();
-  HeapPool* other = heap_open_pool();
-  void* first = heap_alloc(pool, 40);
-  heap_free(pool, first, 40);
-  void* elsewhere = heap_alloc(other, 40);
-  EXPECT_NE(elsewhere, first);         // the other pool has blocks of its own
-  void* again = heap_alloc(pool, 33);  // 33 to 40 bytes share a class
-  EXPECT_EQ(again, first);
-  heap_free(pool, again, 33);
-  heap_free(other, elsewhere, 40);
-  heap_close_pool(other);
-  heap_close_pool(pool);
+#if defined(__SANITIZE_ADDRESS__)
+#define ARENA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARENA_UNDER_ASAN 1
+#endif
+#endif
+
+#ifdef ARENA_UNDER_ASAN
+TEST(ShippedHeapDeathTest, AByteWrittenPastARequestIsReported) {
+  for (size_t size : {size_t{5}, size_t{8}, size_t{100}, arena_block_size / 2}) {
+    EXPECT_DEATH(
+        {
+          Arena arena;
+          auto block = static_cast<volatile char*>(arena_alloc(&arena, size));
+          arena_alloc(&arena, 8);  // a neighbour, right after it
+          block[size] = 1;
+        },
+        "AddressSanitizer")
+        << size;
+  }
 }
 #endif
 

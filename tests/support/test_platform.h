@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "support/tracked.h"
+#include "support/session.h"
 
 // Thrown where the shipped program would end the process.
 struct ProgramEnd {
@@ -26,20 +25,12 @@ void fail_heap_request_at(int64_t k);
 // Heap requests made since the last reset.
 int64_t heap_request_count();
 
-// Blocks obtained from the heap and not yet given back, and pools not yet closed.
+// Blocks obtained from the heap and not yet given back.
 int64_t heap_blocks_outstanding();
 
 // Blocks given back to the heap that it had not handed out, had already taken
 // back, or that came with another size than was asked for, since the last reset.
 int64_t heap_misuse_count();
-
-// A block given back to the heap.
-struct FreedBlock {
-  const void* block;
-};
-
-// Blocks given back to the heap, in order, since the last reset.
-extern std::vector<FreedBlock> freed_blocks;
 
 // Runs `body`, which must end the program; returns what it printed and "[status N]".
 template <typename Body>

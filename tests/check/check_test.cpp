@@ -1,6 +1,8 @@
 // -C on poet files that do not load: each fault of the table gives exactly
 // its findings, while a normal run prints what it always printed.
 
+#include "check/check.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "poet/findings.h"
-#include "poet/poet.h"
+#include "support/session_test.h"
 #include "support/test_platform.h"
-#include "support/tracked.h"
 
 namespace {
 
@@ -293,48 +293,35 @@ std::string text_of(const BrokenFile& file) {
   return text.replace(at, std::strlen(file.from), file.to);
 }
 
-// What loading `text` prints, and how it ends.
-std::string normal_run(const std::string& text) {
-  reset_test_platform();
-  Session session;
-  begin_session(&session, true);
-  return text_of_end(&session, [&] {
-    load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
-    quit_program(&session, nullptr);
-  });
-}
+class CheckTest : public SessionTest {
+ protected:
+  // What -C prints for `text`, or for the file at `path`.
+  std::string check_run(const std::string& text, const char* path = nullptr) {
+    CheckReport report = path != nullptr ? check_poet_file(&session, path)
+                                         : check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    std::string printed(session.text, static_cast<size_t>(session.text_length));
+    release_text(&session);
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << "the check keeps nothing";
+    return printed + (report.complete ? "[complete]" : "[cut short]");
+  }
+};
 
-// What -C prints for `text`, or for the file at `path`.
-std::string check_run(const std::string& text, const char* path = nullptr) {
-  reset_test_platform();
-  Session session;
-  begin_session(&session, true);
-  return text_of_end(&session, [&] {
-    Findings findings;
-    const PoetData* poet = path != nullptr
-                               ? load_poet(&session, path, &findings)
-                               : load_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()), &findings);
-    write_vocabulary_check(&session, poet, &findings);
-    quit_program(&session, nullptr);
-  });
-}
-
-TEST(CheckTest, EachFaultOfAFileThatDoesNotLoadIsAFinding) {
+TEST_F(CheckTest, EachFaultOfAFileThatDoesNotLoadIsAFinding) {
   for (const BrokenFile& file : broken_files) {
     std::string text = text_of(file);
-    EXPECT_EQ(check_run(text), file.findings + "[ended]"s) << file.name;
-    EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
+    std::string ending = std::strncmp(file.findings, "Types: ", 7) == 0 ? "[complete]" : "[cut short]";
+    EXPECT_EQ(check_run(text), file.findings + ending) << file.name;
   }
 }
 
-TEST(CheckTest, ANormalRunOfEachBrokenFilePrintsWhatItAlwaysPrinted) {
+TEST_F(CheckTest, ANormalRunOfEachBrokenFilePrintsWhatItAlwaysPrinted) {
   for (const BrokenFile& file : broken_files) {
-    EXPECT_EQ(normal_run(text_of(file)), file.normal + "[ended]"s) << file.name;
-    EXPECT_EQ(heap_blocks_outstanding(), 0) << file.name;
+    EXPECT_EQ(failure(text_of(file)), file.normal) << file.name;
+    release_session(&session);
   }
 }
 
-TEST(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+TEST_F(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("versifax-check-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -342,14 +329,14 @@ TEST(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ(check_run("", missing.c_str()),
             "Cannot open " + missing +
                 ": No such file or directory. Check the file's name and that it may be read.\n"
-                "1 finding\n[ended]");
+                "1 finding\n[cut short]");
   EXPECT_EQ(check_run("", folder.c_str()), "Cannot read " + folder.string() +
                                                " whole: Is a directory. Give a regular file, not a pipe or a folder.\n"
-                                               "1 finding\n[ended]");
+                                               "1 finding\n[cut short]");
   std::filesystem::remove_all(folder);
 }
 
-TEST(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
+TEST_F(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
   std::string text = base;
   for (auto [from, to] : {std::pair{"the king(he)/person/", "the king/person/"},
                           {"the moon(it)/thing/", "the moon(it)"},
@@ -369,7 +356,7 @@ TEST(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
             "Line 21: type /x/ is named on this line only\n"
             "Line 21: type / / is named on this line only\n"
             "Line 21: type /persons/ is named on this line only\n"
-            "7 findings\n[ended]");
+            "7 findings\n[complete]");
 }
 
 }  // namespace

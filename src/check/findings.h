@@ -1,6 +1,6 @@
 // Findings: what -C says of a poet file, each on the line of the file it
-// concerns. The loader adds the faults that make a file fail to load, the
-// check the slips of a file that loads.
+// concerns: the faults that keep it from loading, and the slips of a file
+// that loads.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ struct Finding {
   int64_t length;
 };
 
-// The findings of one check, in tracked arrays of its session that grow as
+// The findings of one check, in arrays of its session's scratch that grow as
 // they are added.
 struct Findings {
   Finding* items = nullptr;
@@ -27,8 +27,6 @@ struct Findings {
   char* text = nullptr;
   int64_t text_length = 0;
   int64_t text_capacity = 0;
-  bool sections_unreadable = false;  // a section could not be read: the check ends after the load
-  bool types_unread = false;         // an entry lost its types to a fault: what fits what is not known
 };
 
 /// Adds a finding made of `parts`, one after another.
@@ -45,10 +43,32 @@ struct Number {
 };
 Number number(int64_t value);
 
+/// A text to quote in a finding: cut to 72 bytes, with "..." after it, when
+/// it is longer, so that a finding stays a line.
+struct Quote {
+  std::string_view text;
+  std::string_view ellipsis;
+};
+Quote quote(std::string_view text);
+
+/// Extends the finding added last by `count` items as "a, b and c", ten at
+/// most, then "and N more"; `item(i)` extends it by item i.
+template <typename Item>
+void extend_by_list(Session* session, Findings* findings, int32_t count, Item item) {
+  constexpr int32_t shown = 10;
+  int32_t listed = count < shown ? count : shown;
+  for (int32_t i = 0; i < listed; ++i) {
+    if (i > 0) extend_finding(session, findings, i + 1 == listed && count <= shown ? " and " : ", ");
+    item(i);
+  }
+  if (count > shown) {
+    extend_finding(session, findings, " and ");
+    extend_finding(session, findings, number(count - shown));
+    extend_finding(session, findings, " more");
+  }
+}
+
 /// Writes the findings in the order of their lines, the file's own first,
 /// each as "Line N: text" (or the text alone), then "1 finding" or "N
 /// findings", after `heading` (written with them, or not at all).
 void write_findings(Session* session, Findings* findings, std::string_view heading = {});
-
-/// Writes the findings and ends the call through quit_program.
-[[noreturn]] void end_check(Session* session, Findings* findings);

@@ -1,19 +1,19 @@
 // Findings: texts gathered in one growing block, printed in line order.
 
-#include "poet/findings.h"
+#include "check/findings.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "support/tracked.h"
+#include "support/session.h"
 
 void extend_finding(Session* session, Findings* findings, std::string_view part) {
   auto length = static_cast<int64_t>(part.size());
   if (findings->text_length + length > findings->text_capacity) {
     int64_t capacity = std::max(2 * findings->text_capacity, findings->text_length + length + 1024);
-    findings->text = static_cast<char*>(regrow_tracked(session, findings->text, 1, findings->text_length, capacity));
+    findings->text = grow_array(session, &session->scratch, findings->text, findings->text_length, capacity);
     findings->text_capacity = capacity;
   }
   std::memcpy(findings->text + findings->text_length, part.data(), part.size());
@@ -24,12 +24,17 @@ void extend_finding(Session* session, Findings* findings, std::string_view part)
 void add_finding(Session* session, Findings* findings, int32_t line, std::initializer_list<std::string_view> parts) {
   if (findings->count == findings->capacity) {
     findings->capacity = findings->capacity == 0 ? 64 : 2 * findings->capacity;
-    findings->items = static_cast<Finding*>(
-        regrow_tracked(session, findings->items, sizeof(Finding), findings->count, findings->capacity));
+    findings->items = grow_array(session, &session->scratch, findings->items, findings->count, findings->capacity);
   }
   findings->items[findings->count] = Finding{line, findings->count, findings->text_length, 0};
   ++findings->count;
   for (std::string_view part : parts) extend_finding(session, findings, part);
+}
+
+Quote quote(std::string_view text) {
+  constexpr size_t longest_quote = 72;
+  if (text.size() <= longest_quote) return Quote{text, ""};
+  return Quote{text.substr(0, longest_quote), "..."};
 }
 
 Number number(int64_t value) {
@@ -61,9 +66,4 @@ void write_findings(Session* session, Findings* findings, std::string_view headi
   Number count = number(findings->count);
   write_bytes(session, count.digits, static_cast<size_t>(count.length));
   write_text(session, findings->count == 1 ? " finding\n" : " findings\n");
-}
-
-void end_check(Session* session, Findings* findings) {
-  write_findings(session, findings);
-  quit_program(session, nullptr);
 }
