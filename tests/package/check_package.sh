@@ -2,7 +2,7 @@
 # Builds the Debian package in a scratch folder and checks it without
 # installing it: its fields, control files and trigger, that everything
 # lies under /usr with the copyright file, and that the program looks for its
-# vocabulary there. Then it unpacks the package and runs what it holds: the
+# vocabulary there; a build for another prefix is refused. Then it unpacks the package and runs what it holds: the
 # program composes from the unpacked vocabulary as the build composes from
 # examples/, a C program built through the unpacked pkg-config file composes
 # with the unpacked library, and so does the unpacked Python binding.
@@ -22,6 +22,14 @@ cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="
   (cd "$build" && cpack -G DEB) >>"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
 package=$(ls "$build"/versifax_*_*.deb)
 fail() { echo "$1"; exit 1; }
+
+# A build for another prefix is not packaged: cpack says how to build one.
+cmake -S "$source" -B "$scratch/other" -DCMAKE_CXX_COMPILER="$compiler" -DVERSIFAX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr/local >"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
+if (cd "$scratch/other" && cpack -G DEB) >"$scratch/log" 2>&1; then fail "cpack packaged a build for /usr/local"; fi
+grep -q -- "-DCMAKE_INSTALL_PREFIX=/usr " "$scratch/log" || { cat "$scratch/log"; fail "cpack did not say how to build the package"; }
+[ -z "$(find "$scratch/other" -name '*.deb')" ] || fail "cpack left a package of a build for /usr/local"
+echo "a build for /usr/local is refused, with the command that builds the package"
 
 dpkg-deb --field "$package" Package Version Architecture Depends
 dpkg-deb --field "$package" Depends | grep -q libutf8proc2 || fail "the package does not depend on libutf8proc2"
