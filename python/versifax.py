@@ -4,21 +4,33 @@ A binding of the versifax C library through ctypes, with nothing but the
 standard library:
 
     import versifax
-    poet = versifax.Poet(path="/usr/local/share/versifax/poet.txt")
+    poet = versifax.Poet(path="/usr/share/versifax/poet.txt")
     poem, seed = poet.compose(7)            # as `versifax FILE -S7`
     poem, seed = poet.compose(seed, lines=3, width=40)
-    print(versifax.check(open("mine.txt", "rb").read()))   # as `versifax FILE -C`
+    print(versifax.check_file("mine.txt"))   # as `versifax mine.txt -C`
 
 A poet file that cannot be loaded raises VersifaxError, whose text is the
-console program's message. Texts are decoded as UTF-8; bytes that are not
-UTF-8 come back as surrogate escapes, as the file system's names do.
+console program's message. A seed is a uint32, lines and width are int32, as
+in the C library; a number outside its range raises ValueError.
+
+Text crosses the binding as UTF-8 with surrogate escapes, both ways, as the
+file system's names do: poems, reports and messages come back as str decoded
+with "surrogateescape", and a str given as data is encoded with it. The
+library works on bytes, so a vocabulary in Latin-1 (or another 8-bit
+encoding) composes as in the console program: each byte that is not UTF-8
+comes back as a lone surrogate (the byte 0xE9 as "\\udce9"), and
+poem.encode("utf-8", "surrogateescape") gives back exactly the bytes the
+console prints. Give such a vocabulary by its path, as bytes, or as text
+decoded with "surrogateescape"; text decoded as Latin-1 would be encoded
+again as UTF-8, which is another vocabulary.
 """
 
 import ctypes
 import ctypes.util
+import operator
 import os
 
-__all__ = ["Poet", "VersifaxError", "check", "version"]
+__all__ = ["Poet", "VersifaxError", "check", "check_file", "version"]
 
 # Where the library is installed, from this file and as configured; filled
 # in when the binding is installed.
@@ -67,10 +79,11 @@ _lib.versifax_load_bytes.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.PO
 _lib.versifax_compose.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int32, ctypes.c_int32,
                                   ctypes.POINTER(_text), ctypes.POINTER(_text)]
 _lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_text)]
+_lib.versifax_check_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(_text)]
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
 _lib.versifax_free_text.argtypes = [_text]
 _lib.versifax_version.restype = ctypes.c_char_p
-for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_check"):
+for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_check", "versifax_check_file"):
     getattr(_lib, _call).restype = ctypes.c_int
 
 
@@ -94,6 +107,19 @@ def _bytes_of(data):
     return data.encode("utf-8", "surrogateescape") if isinstance(data, str) else bytes(data)
 
 
+_INT32 = (-(2**31), 2**31 - 1)
+_UINT32 = (0, 2**32 - 1)
+
+
+def _in_range(name, value, limits):
+    """The integer `value`, which must lie within the C type's `limits`."""
+    value = operator.index(value)
+    low, high = limits
+    if not low <= value <= high:
+        raise ValueError(f"{name} must be from {low} to {high}, not {value}")
+    return value
+
+
 class Poet:
     """A loaded vocabulary: from the poet file at `path`, or from `data`, the
     bytes (or text) of one."""
@@ -114,11 +140,14 @@ class Poet:
 
     def compose(self, seed, lines=6, width=60):
         """One poem from the generator state `seed` (as -S gives it), of
-        `lines` lines wrapped to `width` columns (as -L and -W). Returns the
-        poem and the state for the next poem, the number -I prints before it."""
+        `lines` lines wrapped to `width` columns (as -L and -W, with their
+        defaults). Returns the poem and the state for the next poem, the
+        number -I prints before it."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
-        state = ctypes.c_uint32(seed & 0xFFFFFFFF)
+        state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
+        lines = _in_range("lines", lines, _INT32)
+        width = _in_range("width", width, _INT32)
         poem = _text()
         message = _text()
         status = _lib.versifax_compose(self._handle, ctypes.byref(state), lines, width, ctypes.byref(poem),
@@ -143,16 +172,26 @@ class Poet:
         self.close()
 
 
+def _report(status, report):
+    text = _take(report)
+    if status not in (_OK, _FAULT):
+        _fail(status, text)
+    return text
+
+
 def check(data):
     """What -C prints for a poet file of these bytes (or this text): its counts
     and findings, or the findings that say why it does not load."""
     data = _bytes_of(data)
     report = _text()
-    status = _lib.versifax_check(data, len(data), ctypes.byref(report))
-    text = _take(report)
-    if status not in (_OK, _FAULT):
-        _fail(status, text)
-    return text
+    return _report(_lib.versifax_check(data, len(data), ctypes.byref(report)), report)
+
+
+def check_file(path):
+    """What -C prints for the poet file at `path`, as check() gives it for the
+    file's bytes; a file that cannot be opened or read is a finding."""
+    report = _text()
+    return _report(_lib.versifax_check_file(os.fsencode(path), ctypes.byref(report)), report)
 
 
 def version():

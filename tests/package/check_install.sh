@@ -1,21 +1,40 @@
 #!/bin/sh
-# Installs the build into a fresh prefix with cmake --install, then builds and
-# runs, outside the build tree, programs that use the library as a host
-# would: a C program found through pkg-config, the same program as a CMake
-# project found through find_package(Versifax), linked shared and static, and
-# a Python script through the installed binding. Each composes poems and
-# meets a file that does not load; each must print what the console program
-# prints, and go on after the failure. Skipped (status 77) without a C
-# compiler or pkg-config; the Python part is skipped without python3.
+# Builds Versifax in a scratch folder for a prefix there and installs it with
+# cmake --install, then builds and runs, outside the build tree, programs that
+# use the library as a host would: a C program found through pkg-config, the
+# same program as a CMake project found through find_package(Versifax),
+# linked shared and static, and a Python script through the installed
+# binding. Each composes poems and meets a file that does not load; each must
+# print what the console program prints, and go on after the failure. The
+# installed program, with no argument in an empty folder, composes from the
+# installed vocabulary. Nothing outside the scratch folder is changed (an
+# install writes its manifest into the build it installs, so the build under
+# test is not installed). Skipped (status 77) without a C compiler or
+# pkg-config; the Python part is skipped without python3.
 set -eu
 source=$1
-build=$2
+compiler=$2
 command -v cc >/dev/null || { echo "skipped: no C compiler (cc)"; exit 77; }
 command -v pkg-config >/dev/null || { echo "skipped: pkg-config is missing"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+cmake -S "$source" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" -DVERSIFAX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$prefix" >"$work/log" 2>&1 &&
+  cmake --build "$work/build" -j >>"$work/log" 2>&1 &&
+  cmake --install "$work/build" >>"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+
+# With no argument, in a folder without poet.txt, the program reads the
+# installed vocabulary: here one that only this check puts there.
+printf '%s\n' '&EXCLAMATIONS' lo '&ENDEXCLAMATIONS' '&NOUNS' 'the installed file(it)/thing/' '&ENDNOUNS' \
+  '&VERBS' /thing/thing/ '*sub answered *obj' '&ENDVERBS' '&QUALITIES' /thing/ 'voice(it)/thing/' '&ENDQUALITIES' \
+  >"$prefix/share/versifax/poet.txt"
+mkdir "$work/empty"
+(cd "$work/empty" && printf q | "$prefix/bin/versifax" >"$work/got") || true
+if ! grep -q answered "$work/got" || [ "$(tail -n 1 "$work/got")" != "ENTER TO CONTINUE - Q = QUIT" ]; then
+  cat "$work/got"; echo "the installed program, with no argument, did not compose from the installed vocabulary"; exit 1
+fi
+echo "the installed program, with no argument, composes from the installed vocabulary"
 
 poet=$source/examples/sea.txt
 broken=$work/broken.txt
@@ -111,5 +130,5 @@ EOF
   PYTHONPATH=$(dirname "$binding") PYTHONDONTWRITEBYTECODE=1 python3 "$work/poems.py" "$poet" "$broken" >"$work/got"
   expect_same "a Python script with the installed binding"
 else
-  echo "skipped the Python binding: python3 is missing"
+  echo "skipped: the Python binding: python3 is missing"
 fi

@@ -1,65 +1,140 @@
 #!/bin/sh
-# Builds the Debian package for the prefix /usr, installs it with dpkg, and
-# runs the installed program with no argument from an empty folder: it must
-# print a poem from the installed vocabulary. The library must be installed
-# too: a C program built with pkg-config, and the Python binding where there
-# is python3, compose with it. The package is removed again.
-# Skipped (status 77) without the Debian packaging tools, without root, or
-# when a versifax package is installed already.
+# Builds the Debian package in a scratch folder and checks it without
+# installing it: its fields, control files and trigger, that everything
+# lies under /usr with the copyright file, and that the program looks for its
+# vocabulary there; a build for another prefix is refused. Then it unpacks the package and runs what it holds: the
+# program composes from the unpacked vocabulary as the build composes from
+# examples/, a C program built through the unpacked pkg-config file composes
+# with the unpacked library, and so does the unpacked Python binding.
+# Nothing outside the scratch folder is changed, and root is not needed.
+# Skipped (status 77) without dpkg-deb; the C part is skipped without a C
+# compiler or pkg-config, the Python part without python3.
 set -eu
 source=$1
-build=$2/package
-for tool in dpkg dpkg-deb; do
-  command -v "$tool" >/dev/null || { echo "skipped: the Debian packaging tool $tool is missing"; exit 77; }
-done
-[ "$(id -u)" -eq 0 ] || { echo "skipped: installing the package needs root"; exit 77; }
-if dpkg -s versifax >/dev/null 2>&1; then echo "skipped: a versifax package is installed already"; exit 77; fi
+compiler=$2
+command -v dpkg-deb >/dev/null || { echo "skipped: the Debian packaging tool dpkg-deb is missing"; exit 77; }
 scratch=$(mktemp -d)
-installed=no
-cleanup() {
-  [ "$installed" = no ] || dpkg -r versifax >/dev/null 2>&1 || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVERSIFAX_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >"$scratch/log" 2>&1 &&
+trap 'rm -rf "$scratch"' EXIT
+build=$scratch/build
+cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" -DVERSIFAX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr >"$scratch/log" 2>&1 &&
   cmake --build "$build" -j >>"$scratch/log" 2>&1 &&
   (cd "$build" && cpack -G DEB) >>"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
-package=$(ls -t "$build"/versifax_*_*.deb | head -n 1)
+package=$(ls "$build"/versifax_*_*.deb)
+fail() { echo "$1"; exit 1; }
+
+# A build for another prefix is not packaged: cpack says how to build one.
+cmake -S "$source" -B "$scratch/other" -DCMAKE_CXX_COMPILER="$compiler" -DVERSIFAX_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr/local >"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
+if (cd "$scratch/other" && cpack -G DEB) >"$scratch/log" 2>&1; then fail "cpack packaged a build for /usr/local"; fi
+grep -q -- "-DCMAKE_INSTALL_PREFIX=/usr " "$scratch/log" || { cat "$scratch/log"; fail "cpack did not say how to build the package"; }
+[ -z "$(find "$scratch/other" -name '*.deb')" ] || fail "cpack left a package of a build for /usr/local"
+echo "a build for /usr/local is refused, with the command that builds the package"
+
 dpkg-deb --field "$package" Package Version Architecture Depends
-dpkg-deb --field "$package" Depends | grep -q libutf8proc || { echo "the package does not depend on utf8proc"; exit 1; }
-dpkg -i "$package" >"$scratch/log" 2>&1 || { cat "$scratch/log"; exit 1; }
-installed=yes
-for file in /usr/bin/versifax /usr/share/man/man1/versifax.1 /usr/share/versifax/poet.txt \
-            /usr/share/versifax/sea.txt /usr/share/versifax/city-night.txt /usr/share/doc/versifax/poet-file.md \
-            /usr/include/versifax.h; do
-  [ -f "$file" ] || { echo "missing from the package: $file"; exit 1; }
+dpkg-deb --field "$package" Depends | grep -q libutf8proc2 || fail "the package does not depend on libutf8proc2"
+dpkg-deb --control "$package" "$scratch/control"
+[ "$(cat "$scratch/control/triggers")" = "activate-noawait ldconfig" ] ||
+  fail "the package does not trigger ldconfig: $(cat "$scratch/control/triggers" 2>&1)"
+outside=$(dpkg-deb --contents "$package" | awk '{ print $6 }' | grep -v '^\./usr/' | grep -v '^\./$' || true)
+[ -z "$outside" ] || fail "the package installs outside /usr: $outside"
+dpkg-deb --contents "$package" | grep -q ' \./usr/local/' && fail "the package installs into /usr/local"
+
+root=$scratch/root
+dpkg-deb --extract "$package" "$root"
+for file in bin/versifax share/man/man1/versifax.1 share/versifax/poet.txt share/versifax/sea.txt \
+            share/versifax/city-night.txt share/doc/versifax/poet-file.md share/doc/versifax/copyright \
+            include/versifax.h; do
+  [ -f "$root/usr/$file" ] || fail "missing from the package: /usr/$file"
 done
-for name in libversifax.so.1 libversifax.a pkgconfig/versifax.pc cmake/Versifax/VersifaxConfig.cmake; do
-  [ -n "$(dpkg -L versifax | grep "/$name\$")" ] || { echo "missing from the package: $name"; exit 1; }
+for name in libversifax.so.1 libversifax.so libversifax.a pkgconfig/versifax.pc cmake/Versifax/VersifaxConfig.cmake \
+            versifax.py; do
+  [ -n "$(find "$root/usr/lib" -path "*/$name")" ] || fail "missing from the package: $name"
 done
-mkdir "$scratch/empty"
-status=0
-(cd "$scratch/empty" && printf q | /usr/bin/versifax >"$scratch/out") || status=$?
-[ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; exit 1; }
-# Two line feeds, six lines of poem, the last with a full stop, then the prompt.
-if [ "$(head -c 2 "$scratch/out" | od -An -c | tr -d ' ')" != '\n\n' ] ||
-   [ "$(tail -n 2 "$scratch/out" | head -n 1)" != "" ] ||
-   [ "$(tail -n 1 "$scratch/out")" != "ENTER TO CONTINUE - Q = QUIT" ] ||
-   [ "$(grep -c ',$' "$scratch/out")" -lt 5 ] || [ "$(grep -c '\.$' "$scratch/out")" -ne 1 ]; then
-  echo "unexpected output:"; cat "$scratch/out"; exit 1
-fi
-echo "the installed versifax, with no argument in an empty folder, printed a poem of the installed vocabulary"
+copyright=$root/usr/share/doc/versifax/copyright
+for line in "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "Files: *" \
+            "Copyright: 2026 Versifax developers" "License: MIT"; do
+  grep -qxF "$line" "$copyright" || fail "the copyright file lacks the line \"$line\""
+done
+# Without a poet file named and none in the working folder, the program reads
+# the installed vocabulary, which must be where the package puts it.
+fallback=$(grep -ao '/[[:alnum:]/._-]*share/versifax/poet\.txt' "$root/usr/bin/versifax" || true)
+[ "$fallback" = /usr/share/versifax/poet.txt ] || fail "the program looks for its vocabulary at \"$fallback\""
+echo "the package installs under /usr with its copyright file and its ldconfig trigger"
+
+# The unpacked program composes from the unpacked vocabulary, in batch and
+# at the prompt, as the build composes from examples/poet.txt.
+unpacked=$root/usr/share/versifax/poet.txt
+for options in "-N3 -I -S7" "-S7 -L4 -W40"; do
+  # shellcheck disable=SC2086
+  printf 'q' | "$build/versifax" "$source/examples/poet.txt" $options >"$scratch/expected" || true
+  # shellcheck disable=SC2086
+  printf 'q' | "$root/usr/bin/versifax" "$unpacked" $options >"$scratch/got" || true
+  cmp -s "$scratch/expected" "$scratch/got" || { diff "$scratch/expected" "$scratch/got"; fail "the unpacked program composed other poems"; }
+done
+grep -q '^ENTER TO CONTINUE - Q = QUIT$' "$scratch/got" || fail "the unpacked program showed no prompt"
+echo "the unpacked program composes from the unpacked vocabulary"
+
+# What the library's hosts must print: three poems with their seeds, as
+# -N3 -I -S7 -L4 -W40 gives them.
+"$root/usr/bin/versifax" "$unpacked" -N3 -I -S7 -L4 -W40 >"$scratch/expected" || true
+library_dir=$(dirname "$(find "$root/usr/lib" -name libversifax.so.1)")
 if command -v cc >/dev/null && command -v pkg-config >/dev/null; then
-  printf '#include <versifax.h>\n#include <stdio.h>\nint main(void) { puts(versifax_version()); return 0; }\n' >"$scratch/v.c"
-  # shellcheck disable=SC2046
-  cc -o "$scratch/v" "$scratch/v.c" $(pkg-config --cflags --libs versifax) && "$scratch/v" >"$scratch/version" ||
-    { echo "a C program could not use the installed library"; exit 1; }
-  echo "a C program built with pkg-config uses the installed library $(cat "$scratch/version")"
+  cat >"$scratch/poems.c" <<'EOF'
+#include <stdio.h>
+#include <versifax.h>
+
+int main(int argc, char** argv) {
+  versifax_poet* poet;
+  char* message;
+  if (argc != 2 || versifax_load_file(argv[1], &poet, &message) != VERSIFAX_OK) return 2;
+  uint32_t seed = 7;
+  for (int i = 0; i < 3; ++i) {
+    char* poem;
+    printf("\n\n-S%u\n", (unsigned)seed);
+    if (versifax_compose(poet, &seed, 4, 40, &poem, &message) != VERSIFAX_OK) return 3;
+    fputs(poem, stdout);
+    versifax_free_text(poem);
+  }
+  versifax_free_poet(poet);
+  return 0;
+}
+EOF
+  flags=$(PKG_CONFIG_PATH="$library_dir/pkgconfig" pkg-config --cflags --libs versifax)
+  case "$flags" in
+    *"-I$root/usr/"*"-L$root/usr/"*) ;;
+    *) fail "the unpacked pkg-config file does not point into the unpacked package: $flags" ;;
+  esac
+  # shellcheck disable=SC2086
+  cc -o "$scratch/poems" "$scratch/poems.c" $flags
+  LD_LIBRARY_PATH="$library_dir" "$scratch/poems" "$unpacked" >"$scratch/got"
+  cmp -s "$scratch/expected" "$scratch/got" || fail "a C program on the unpacked library printed other poems"
+  echo "a C program built through the unpacked pkg-config file composes with the unpacked library"
+else
+  echo "skipped: the C program on the unpacked library: no C compiler (cc) or pkg-config"
 fi
-# The system's python3, for which the package installs the binding.
+
+# The system's python3 first, for which the package installs the binding; the
+# binding finds the library beside it by itself.
 python=$(command -v /usr/bin/python3 || command -v python3 || true)
 if [ -n "$python" ]; then
-  "$python" -c 'import versifax; print(versifax.Poet(path="/usr/share/versifax/poet.txt").compose(1)[0])' \
-    >"$scratch/python" 2>&1 || { cat "$scratch/python"; echo "the installed Python binding does not work"; exit 1; }
-  echo "the installed Python binding composes from the installed vocabulary"
+  binding=$(dirname "$(find "$root/usr/lib" -name versifax.py)")
+  env -u VERSIFAX_LIBRARY PYTHONPATH="$binding" PYTHONDONTWRITEBYTECODE=1 "$python" - "$unpacked" "$root" \
+    >"$scratch/got" <<'EOF'
+import sys
+import versifax
+
+if not versifax._lib._name.startswith(sys.argv[2]):
+    sys.exit(f"the binding loaded {versifax._lib._name}, not the unpacked library")
+poet = versifax.Poet(path=sys.argv[1])
+seed = 7
+for _ in range(3):
+    poem, next_seed = poet.compose(seed, lines=4, width=40)
+    sys.stdout.write(f"\n\n-S{seed}\n{poem}")
+    seed = next_seed
+EOF
+  cmp -s "$scratch/expected" "$scratch/got" || fail "the unpacked Python binding printed other poems"
+  echo "the unpacked Python binding composes with the unpacked library"
+else
+  echo "skipped: the unpacked Python binding: python3 is missing"
 fi
