@@ -33,7 +33,6 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
                   allocate_array<VerbPair>(session, &session->arena, slots, nullptr),
                   allocate_array<int32_t>(session, &session->arena, verb_count, nullptr),
                   nullptr,
-                  nullptr,
                   nullptr};
   std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
   auto pair_of = [&](const VerbEntry& verb) {
@@ -61,17 +60,6 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       auto key = static_cast<uint64_t>(verb_pair_key(type_count, verbs[i].subject_type, verbs[i].object_type));
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
-  }
-  // Nouns that carry no subject type fit no verb as subject: the draws of new
-  // nouns pass them over without a look at their types.
-  auto is_subject = allocate_array<bool>(session, &session->scratch, type_count, nullptr);
-  std::fill_n(is_subject, type_count, false);
-  for (int32_t i = 0; i < verb_count; ++i) is_subject[verbs[i].subject_type] = true;
-  index.can_be_subject = allocate_array<bool>(session, &session->arena, noun_count, nullptr);
-  for (int32_t i = 0; i < noun_count; ++i) {
-    const NounEntry& noun = nouns[i];
-    index.can_be_subject[i] =
-        std::any_of(noun.type_indices, noun.type_indices + noun.type_count, [&](int32_t t) { return is_subject[t]; });
   }
   index.packed_types = allocate_array<uint32_t>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {

@@ -24,11 +24,10 @@ struct VerbIndex {
   VerbPair* slots;
   int32_t* verbs;       // indices into PoetData::verbs
   uint64_t* pair_bits;  // bit `key` for each pair's key; null past most_pair_bits_types
-  // For the draws of new nouns until a pair fits, by noun, apart from the
-  // noun records so that a million nouns stay in cache: whether it carries a
-  // type that some verb asks for in its subject, and its types packed.
-  bool* can_be_subject;
-  uint32_t* packed_types;  // see pack_types
+  // For the draws of new nouns until a pair fits: each noun's types packed
+  // (see many_types), apart from the noun records so that a million nouns
+  // stay in cache.
+  uint32_t* packed_types;
 };
 
 // A noun's one or two types in 16 bits each, the second no_second_type when
