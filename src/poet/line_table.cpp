@@ -14,20 +14,6 @@ const char* const marker_names[marker_count] = {"&EXCLAMATIONS", "&ENDEXCLAMATIO
 
 namespace {
 
-// Counts the bytes equal to `c`. The inner loop sums into one byte over at
-// most 255 bytes, which the compiler turns into vector compares and adds.
-int64_t count_byte(const char* text, size_t length, char c) {
-  int64_t count = 0;
-  for (size_t at = 0; at < length;) {
-    size_t block = std::min<size_t>(length - at, 255);
-    unsigned char sum = 0;
-    for (size_t i = 0; i < block; ++i) sum = static_cast<unsigned char>(sum + (text[at + i] == c));
-    count += sum;
-    at += block;
-  }
-  return count;
-}
-
 // Drops every carriage return up to the first NUL; returns the new length.
 size_t remove_carriage_returns(char* text) {
   size_t length = std::strlen(text);
@@ -108,7 +94,7 @@ LineTable cut_lines(Session* session, char* text, size_t length, int64_t line_co
 LineTable read_line_table(Session* session, char* text) {
   size_t length = remove_carriage_returns(text);
   // Cleaning only drops lines: the file's line count bounds the table's.
-  int64_t file_lines = 1 + count_byte(text, length, '\n');
+  int64_t file_lines = 1 + std::count(text, text + length, '\n');
   auto line_numbers = allocate_array<int32_t>(session, &session->scratch, file_lines,
                                               messages::trouble_allocating_memory_for_poet_file);
   int64_t line_count;

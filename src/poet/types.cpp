@@ -1,6 +1,5 @@
 // The file's types. A type token is the stretch from one slash of a line to
-// the next, both included; the lookup keys short names so that they need no
-// byte comparison.
+// the next, both included.
 
 #include "poet/types.h"
 
@@ -13,51 +12,20 @@
 
 namespace {
 
-uint64_t mix(uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  return h ^ (h >> 32);
-}
-
-uint64_t load64(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-uint32_t load32(const char* p) {
-  uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word;
-}
-
-// Packs a name into 64 bits, reading only inside it. A name of up to 8 bytes
-// is packed whole (its first and last 4 bytes, or its 1 to 3 bytes), so for
-// such names equal lengths and equal keys mean equal names.
+// The 64-bit FNV-1a hash of the name.
 uint64_t key_of(std::string_view name) {
-  const char* p = name.data();
-  size_t n = name.size();
-  if (n > 8) {
-    uint64_t h = n;
-    for (size_t i = 0; i + 8 < n; i += 8) h = mix(h ^ load64(p + i));
-    return mix(h ^ load64(p + n - 8));
-  }
-  if (n >= 4) return static_cast<uint64_t>(load32(p)) << 32 | load32(p + n - 4);
-  if (n == 0) return 0;
-  return static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-         static_cast<unsigned char>(p[n - 1]) << 16;
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return hash;
 }
 
 // The slot that holds `name`, or the empty slot where it belongs.
 size_t probe(const TypeLookup& lookup, std::string_view name, uint64_t key) {
   size_t mask = lookup.slot_count - 1;
-  size_t i = static_cast<size_t>(mix(key * 0x9E3779B97F4A7C15ull + name.size())) & mask;
-  for (;; i = (i + 1) & mask) {
+  for (size_t i = static_cast<size_t>(key) & mask;; i = (i + 1) & mask) {
     const TypeLookup::Slot& slot = lookup.slots[i];
     if (slot.name == nullptr) return i;
-    if (slot.key == key && slot.length == name.size() &&
-        (name.size() <= 8 || std::memcmp(slot.name, name.data(), name.size()) == 0))
-      return i;
+    if (slot.key == key && std::string_view(slot.name, slot.length) == name) return i;
   }
 }
 

@@ -18,7 +18,7 @@ struct TypeLookup {
     const char* name;  // null for an empty slot
     uint32_t length;
     int32_t index;
-    uint64_t key;  // the name packed or hashed into 64 bits
+    uint64_t key;  // the name's hash
   };
   Slot* slots = nullptr;  // a power of two in number, at most half full; tracked
   size_t slot_count = 0;
