@@ -61,14 +61,13 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
     uint32_t alone = seed;
     const char* poem;
     size_t length;
-    status = versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.chars_per_line, &poem, &length,
-                                   &message);
+    status = versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message);
     expect_message(status, message);
     versifax_free_text(message);
     if (status != VERSIFAX_OK) break;
     if (std::strlen(poem) != length) __builtin_trap();
     char* copy;
-    status = versifax_compose(poet, &alone, settings.lines_per_poem, settings.chars_per_line, &copy, &message);
+    status = versifax_compose(poet, &alone, settings.lines_per_poem, settings.width, &copy, &message);
     if (status == VERSIFAX_OK && (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
       __builtin_trap();
     versifax_free_text(copy);

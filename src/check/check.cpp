@@ -67,7 +67,7 @@ void print_counts(const PoetData& poet, char* counts, size_t size) {
                 poet.type_count, poet.noun_count, poet.verb_count, poet.exclamation_count, quality_count);
 }
 
-CheckReport check_load(Session* session, const Load& load, const char* file_name) {
+CheckResult check_load(Session* session, const Load& load, const char* file_name) {
   Findings findings;
   if (load.nul_at >= 0)
     add_finding(session, &findings, load.nul_line,
@@ -90,15 +90,15 @@ CheckReport check_load(Session* session, const Load& load, const char* file_name
   }
   write_findings(session, &findings, counts);
   release_session(session);
-  return CheckReport{findings.count, complete};
+  return CheckResult{findings.count, complete};
 }
 
 }  // namespace
 
-CheckReport check_poet_file(Session* session, const char* path) {
+CheckResult check_poet_file(Session* session, const char* path) {
   return check_load(session, load_poet_file(session, path), path);
 }
 
-CheckReport check_poet_bytes(Session* session, const char* bytes, int64_t size) {
+CheckResult check_poet_bytes(Session* session, const char* bytes, int64_t size) {
   return check_load(session, load_poet_bytes(session, bytes, size), "the poet file");
 }

@@ -8,7 +8,7 @@
 struct Session;
 
 // What a check found.
-struct CheckReport {
+struct CheckResult {
   int32_t finding_count;
   bool complete;  // every section could be read: the report holds the vocabulary's counts
 };
@@ -18,7 +18,7 @@ struct CheckReport {
 /// each finding by line, then "1 finding" or "N findings". Its memory is the
 /// session's, given back before it returns; ends the call only when memory
 /// cannot be had.
-CheckReport check_poet_file(Session* session, const char* path);
+CheckResult check_poet_file(Session* session, const char* path);
 
 /// The same for a poet file held in `size` bytes of memory.
-CheckReport check_poet_bytes(Session* session, const char* bytes, int64_t size);
+CheckResult check_poet_bytes(Session* session, const char* bytes, int64_t size);

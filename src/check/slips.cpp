@@ -63,7 +63,7 @@ TypeFacts facts_of(Session* session, const Load& load) {
     facts.used_by_verbs[poet.verbs[i].object_type] = true;
   }
   for (int32_t i = 0; i < poet.noun_count; ++i) {
-    const NounEntry& noun = poet.nouns[i];
+    const PhraseEntry& noun = poet.nouns[i];
     auto possessive = static_cast<int64_t>(pronoun_length(pronoun_possessive, noun.gender));
     for (int32_t k = 0; k < noun.type_count; ++k)
       facts.longest_possessive[noun.type_indices[k]] =
@@ -72,7 +72,7 @@ TypeFacts facts_of(Session* session, const Load& load) {
   return facts;
 }
 
-bool carries_any(const NounEntry& entry, const bool* types) {
+bool carries_any(const PhraseEntry& entry, const bool* types) {
   return std::any_of(entry.type_indices, entry.type_indices + entry.type_count, [&](int32_t t) { return types[t]; });
 }
 
@@ -120,8 +120,9 @@ void check_self_growing(Session* session, Findings* findings, int32_t line, cons
 
 // Checks the noun or quality read from table line `line`; whether it fits a
 // verb only when `used_by_verbs` is given.
-void check_entry(Session* session, Findings* findings, const char* kind, const NounEntry& entry, const LineTable& table,
-                 int32_t line, const bool* used_by_verbs, int64_t phrase_length, bool behind_possessive) {
+void check_entry(Session* session, Findings* findings, const char* kind, const PhraseEntry& entry,
+                 const LineTable& table, int32_t line, const bool* used_by_verbs, int64_t phrase_length,
+                 bool behind_possessive) {
   int32_t number = table.line_numbers[line];
   if (entry.type_count == 0) return;  // a line without types, a fault of the file
   std::string_view text = entry.text;

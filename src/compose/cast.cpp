@@ -13,7 +13,7 @@ namespace {
 
 // Recomputes the slot's genders and types from its noun and quality.
 void refresh_slot(PhraseSlot* slot) {
-  const NounEntry* source = slot->quality != nullptr ? slot->quality : slot->noun;
+  const PhraseEntry* source = slot->quality != nullptr ? slot->quality : slot->noun;
   slot->noun_gender = slot->noun->gender;
   slot->pronoun_gender = source->gender;
   slot->type_indices = source->type_indices;
@@ -135,7 +135,7 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
 }
 
 void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
-  const NounEntry* noun = slot->noun;
+  const PhraseEntry* noun = slot->noun;
   const TypeEntry& type = poet->types[noun->type_indices[random_below(random, noun->type_count)]];
   if (type.quality_count == 0) return;
   slot->quality = &type.qualities[random_below(random, type.quality_count)];

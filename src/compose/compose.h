@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "poet/poet.h"
 
@@ -13,12 +14,12 @@ struct Session;
 // The composer's working record for one phrase, subject or object.
 struct PhraseSlot {
   int32_t noun_index;  // index of `noun` in PoetData::nouns; -1 for none
-  const NounEntry* noun;
-  const NounEntry* quality;  // attached quality, or null
-  char* phrase;              // receives the slot's phrase when it is a possessive and a quality
-  Gender pronoun_gender;     // the quality's gender if attached, else the noun's
-  Gender noun_gender;        // always the noun's own gender
-  int32_t type_count;        // the quality's types if attached, else the noun's
+  const PhraseEntry* noun;
+  const PhraseEntry* quality;  // attached quality, or null
+  char* phrase;                // receives the slot's phrase when it is a possessive and a quality
+  Gender pronoun_gender;       // the quality's gender if attached, else the noun's
+  Gender noun_gender;          // always the noun's own gender
+  int32_t type_count;          // the quality's types if attached, else the noun's
   const int32_t* type_indices;
 };
 
@@ -67,6 +68,12 @@ struct Fillers {
   const char* texts[5];
   size_t lengths[5];
 };
+
+/// Copies `length` bytes of `text` to `out`; returns the end of the copy.
+inline char* append(char* out, const char* text, size_t length) {
+  std::memcpy(out, text, length);
+  return out + length;
+}
 
 /// Writes one line at `line`, NUL-terminated: the exclamation (or none), a
 /// space and the template, then ",\n"; the five placeholder kinds replaced in

@@ -21,13 +21,6 @@ const char* choose_exclamation(const PoetData* poet, Random* random) {
   return poet->exclamations[random_below(random, poet->exclamation_count)];
 }
 
-char* append(char* out, const char* text, size_t length) {
-  std::memcpy(out, text, length);
-  return out + length;
-}
-
-char* append(char* out, const char* text) { return append(out, text, std::strlen(text)); }
-
 // The text that stands for a phrase: a pronoun of `same_row` when it is the
 // same as on the line before, in the same role; the noun's possessive form
 // and the quality, written into the slot's buffer (phrase_buffer_size holds
@@ -44,7 +37,7 @@ const char* phrase_of(PhraseSlot* slot, const PhraseSlot& previous, PronounRow s
   char* out = append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
                      pronoun_length(pronoun_possessive, slot->noun_gender));
   *out++ = ' ';
-  out = append(out, slot->quality->text);
+  out = append(out, slot->quality->text, std::strlen(slot->quality->text));
   *out = '\0';
   *length = static_cast<size_t>(out - slot->phrase);
   return slot->phrase;

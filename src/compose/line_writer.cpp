@@ -8,15 +8,6 @@
 
 #include "compose/compose.h"
 
-namespace {
-
-char* append(char* out, const char* text, size_t length) {
-  std::memcpy(out, text, length);
-  return out + length;
-}
-
-}  // namespace
-
 size_t write_line_by_replacements(char* line, size_t room, const char* exclamation, const char* template_text,
                                   const Fillers& fillers, int32_t width) {
   size_t template_length = std::strlen(template_text);

@@ -44,7 +44,7 @@ void apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'W':
     case 'w':
-      settings->chars_per_line = parse_decimal(value);
+      settings->width = parse_decimal(value);
       break;
     case 'N':
     case 'n':
@@ -154,8 +154,8 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;
     size_t length;
-    if (versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.chars_per_line, &poem, &length,
-                              &message) != VERSIFAX_OK) {
+    if (versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message) !=
+        VERSIFAX_OK) {
       versifax_free_composer(composer);
       versifax_free_poet(poet);
       fail_with(message);

@@ -10,7 +10,7 @@ typedef struct versifax_poet versifax_poet;
 // The settings of a run, changed only while the options are read.
 struct Settings {
   int32_t lines_per_poem = 6;     // option L
-  int32_t chars_per_line = 60;    // option W
+  int32_t width = 60;             // option W
   bool batch_mode = false;        // option N: print poem_count poems, read nothing
   int32_t poem_count = 0;         // option N
   bool print_seeds = false;       // option I: print the seed of every poem before it

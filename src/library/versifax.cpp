@@ -111,7 +111,7 @@ int check(char** report, CheckIn check_in) {
   if (report == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *report = nullptr;
   Session session;
-  CheckReport checked{};
+  CheckResult checked{};
   int status = run_in_session(&session, report, [&] { checked = check_in(&session); });
   if (status == VERSIFAX_OK) {
     *report = take_text(&session);

@@ -25,8 +25,8 @@ inline bool nouns_fit(const PoetData& poet, int32_t s, int32_t o) {
   uint32_t subject = index.packed_types[s];
   uint32_t object = index.packed_types[o];
   if (subject == many_types || object == many_types) {
-    const NounEntry& a = poet.nouns[s];
-    const NounEntry& b = poet.nouns[o];
+    const PhraseEntry& a = poet.nouns[s];
+    const PhraseEntry& b = poet.nouns[o];
     return any_verb_fits(index, a.type_indices, a.type_count, b.type_indices, b.type_count);
   }
   for (uint32_t s_type : {subject & 0xFFFF, subject >> 16}) {

@@ -29,7 +29,7 @@ unsigned markers_from(const char* open) {
 
 }  // namespace
 
-NounLine parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup) {
+NounLine parse_noun_line(Session* session, const char* line, PhraseEntry* entry, const TypeLookup& lookup) {
   // A line without a marker may hold no "(" either: its text is then all of it.
   size_t text_length = std::strcspn(line, "(");
   unsigned markers = markers_from(line[text_length] == '(' ? line + text_length : nullptr);

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-struct NounEntry;
+struct PhraseEntry;
 struct Session;
 struct TypeLookup;
 
@@ -18,4 +18,4 @@ struct NounLine {
 /// finding its types through the lookup of the loaded types. The text and any
 /// long type list come from the session's arena; ends the call if they
 /// cannot be had.
-NounLine parse_noun_line(Session* session, const char* line, NounEntry* entry, const TypeLookup& lookup);
+NounLine parse_noun_line(Session* session, const char* line, PhraseEntry* entry, const TypeLookup& lookup);

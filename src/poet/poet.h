@@ -24,7 +24,7 @@ struct VerbEntry {
 // One noun, or one quality: its phrase, gender and types. The records lie in
 // arrays that never move, and a record of 32 bytes keeps a short type list in
 // itself, so that drawing a noun reads one cache line in the common case.
-struct NounEntry {
+struct PhraseEntry {
   char* text;             // the line's characters before its first "("
   int32_t* type_indices;  // distinct and ascending: inline_types, or an array of their own
   Gender gender;
@@ -35,11 +35,11 @@ struct NounEntry {
 // One type, with the qualities listed under it.
 struct TypeEntry {
   int32_t quality_count;
-  NounEntry* qualities;  // null while quality_count is 0
-  char* name;            // as written in the file, both slashes included
-  int32_t naming_lines;  // lines of the whole file that hold the name
-  int32_t line_number;   // the first of them, in the file as written
-  int32_t group_line;    // the line table's index of its quality group's type line, or -1
+  PhraseEntry* qualities;  // null while quality_count is 0
+  char* name;              // as written in the file, both slashes included
+  int32_t naming_lines;    // lines of the whole file that hold the name
+  int32_t line_number;     // the first of them, in the file as written
+  int32_t group_line;      // the line table's index of its quality group's type line, or -1
 };
 
 // Bytes in the buffer that holds one whole poem, its line breaks and
@@ -53,7 +53,7 @@ struct PoetData {
   int32_t verb_count;
   VerbEntry* verbs;
   int32_t noun_count;
-  NounEntry* nouns;
+  PhraseEntry* nouns;
   int32_t exclamation_count;
   char** exclamations;
   int32_t type_count;

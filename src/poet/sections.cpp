@@ -78,7 +78,7 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
 
 // Parses the noun or quality line at table index `line` into `entry`, adding
 // its fault, if any; returns the length of its text.
-size_t read_entry(Session* session, Load* load, const TypeLookup& lookup, int32_t line, NounEntry* entry,
+size_t read_entry(Session* session, Load* load, const TypeLookup& lookup, int32_t line, PhraseEntry* entry,
                   bool quality) {
   NounLine read = parse_noun_line(session, load->lines.lines[line], entry, lookup);
   for (auto [sound, kind] :
@@ -96,7 +96,7 @@ size_t read_entry(Session* session, Load* load, const TypeLookup& lookup, int32_
 // that belong to no group; returns the index of the line after them.
 int32_t read_stray_qualities(Session* session, Load* load, const TypeLookup& lookup, int32_t line, int32_t end) {
   for (; line < end && has_parenthesis(load->lines.lines[line]); ++line) {
-    NounEntry stray;
+    PhraseEntry stray;
     read_entry(session, load, lookup, line, &stray, true);
   }
   return line;
@@ -128,7 +128,7 @@ void read_nouns(Session* session, Load* load, const TypeLookup& lookup) {
   int32_t count = entries_of(session, load, nouns_start, section);
   if (count <= 0) return;
   PoetData* poet = load->poet;
-  poet->nouns = allocate_array<NounEntry>(session, &session->arena, count, messages::ran_out_of_memory);
+  poet->nouns = allocate_array<PhraseEntry>(session, &session->arena, count, messages::ran_out_of_memory);
   poet->noun_count = count;
   for (int32_t i = 0; i < count; ++i) read_entry(session, load, lookup, section.start + 1 + i, &poet->nouns[i], false);
 }
@@ -200,7 +200,7 @@ void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
       ++i;
       continue;
     }
-    type->qualities = allocate_array<NounEntry>(session, &session->arena, count, nullptr);
+    type->qualities = allocate_array<PhraseEntry>(session, &session->arena, count, nullptr);
     type->quality_count = count;
     type->group_line = i;
     for (int32_t j = 0; j < count; ++j) {

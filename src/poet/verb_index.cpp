@@ -23,7 +23,7 @@ VerbPair* slot_for(const VerbIndex& index, int64_t key) {
 
 VerbIndex build_verb_index(Session* session, const PoetData& poet) {
   const VerbEntry* verbs = poet.verbs;
-  const NounEntry* nouns = poet.nouns;
+  const PhraseEntry* nouns = poet.nouns;
   int32_t verb_count = poet.verb_count, noun_count = poet.noun_count, type_count = poet.type_count;
   int64_t pairs = std::min<int64_t>(verb_count, static_cast<int64_t>(type_count) * type_count);
   int64_t slots = 4;
@@ -63,7 +63,7 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
   }
   index.packed_types = allocate_array<uint32_t>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
-    const NounEntry& noun = nouns[i];
+    const PhraseEntry& noun = nouns[i];
     uint32_t packed = many_types;
     if (type_count < static_cast<int32_t>(no_second_type) && noun.type_count <= 2)
       packed = static_cast<uint32_t>(noun.type_indices[0]) |

@@ -297,12 +297,12 @@ class CheckTest : public SessionTest {
  protected:
   // What -C prints for `text`, or for the file at `path`.
   std::string check_run(const std::string& text, const char* path = nullptr) {
-    CheckReport report = path != nullptr ? check_poet_file(&session, path)
+    CheckResult result = path != nullptr ? check_poet_file(&session, path)
                                          : check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
     std::string printed(session.text, static_cast<size_t>(session.text_length));
     release_text(&session);
     EXPECT_EQ(heap_blocks_outstanding(), 0) << "the check keeps nothing";
-    return printed + (report.complete ? "[complete]" : "[cut short]");
+    return printed + (result.complete ? "[complete]" : "[cut short]");
   }
 };
 

@@ -132,7 +132,7 @@ TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {
     uint32_t after_one_draw = random.state;
     random_next(&random);
     uint32_t after_two_draws = random.state;
-    const NounEntry* quality_before = slot.quality;
+    const PhraseEntry* quality_before = slot.quality;
     random_seed(&random, seed);
     pick_quality(poet_, &slot, &random);
     if (poet_->nouns[0].type_indices[type_draw] == 0) {

@@ -6,39 +6,6 @@
 
 namespace {
 
-TEST(RandomTest, FirstDrawsAfterSeedOne) {
-  Random random;
-  random_seed(&random, 1);
-  EXPECT_EQ(random_next(&random), 48271);
-  EXPECT_EQ(random_next(&random), static_cast<int32_t>(48271LL * 48271 % 2147483647));
-}
-
-TEST(RandomTest, ZeroSeedActsAsOneAndBit31IsIgnored) {
-  for (uint32_t seed : {0u, 0x80000000u, 0x80000001u}) {
-    Random random;
-    random_seed(&random, seed);
-    EXPECT_EQ(random_next(&random), 48271) << seed;
-  }
-}
-
-TEST(RandomTest, MatchesTheDirectProductOverManyDraws) {
-  Random random;
-  random_seed(&random, 123456789);
-  int64_t x = 123456789;
-  for (int i = 0; i < 100000; ++i) {
-    x = x * 48271 % 2147483647;
-    ASSERT_EQ(random_next(&random), x);
-    ASSERT_EQ(random.state, static_cast<uint32_t>(x));
-  }
-}
-
-TEST(RandomTest, DrawBelowIsTheDrawModuloN) {
-  Random a, b;
-  random_seed(&a, 99);
-  random_seed(&b, 99);
-  for (int32_t n : {1, 2, 7, 100, 2147483647}) EXPECT_EQ(random_below(&a, n), random_next(&b) % n) << n;
-}
-
 TEST(ParseDecimalTest, ReadsLeadingDigitsWithWrap) {
   struct Case {
     const char* text;
@@ -74,7 +41,7 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
     Random random;
     apply_option(c.argument, &settings, &random);
     EXPECT_EQ(settings.lines_per_poem, c.lines) << c.argument;
-    EXPECT_EQ(settings.chars_per_line, c.width) << c.argument;
+    EXPECT_EQ(settings.width, c.width) << c.argument;
   }
 }
 

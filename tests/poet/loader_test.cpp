@@ -27,7 +27,7 @@ class LoaderTest : public SessionTest {
   }
 
   // Names of the entry's types, in index order.
-  static Strings EntryTypes(const PoetData* poet, const NounEntry& entry) {
+  static Strings EntryTypes(const PoetData* poet, const PhraseEntry& entry) {
     Strings names;
     for (int32_t k = 0; k < entry.type_count; ++k) names.push_back(poet->types[entry.type_indices[k]].name);
     return names;
