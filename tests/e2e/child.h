@@ -1,6 +1,8 @@
-// The binary as a child process, with pipes on both standard streams.
+// The binary as a child process, with pipes on its standard streams: the one
+// place the tests fork and exec.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -9,31 +11,56 @@
 #include <string>
 #include <vector>
 
-struct Child {
-  pid_t pid;
-  int to_child;
-  int from_child;
+// How to start the binary.
+struct Launch {
+  std::vector<std::string> args;  // after the program's name
+  bool without_name = false;      // the argument vector holds nothing at all, not even the name
+  std::string directory;          // to run in; empty for the current one
+  std::string input_file;         // standard input from this file; empty for a pipe
 };
 
-// Starts the binary with `args`; descriptors without close-on-exec stay open in it.
-inline Child start(const std::vector<std::string>& args) {
-  int in[2], out[2];
+struct Child {
+  pid_t pid;
+  int to_child;  // -1 when standard input is a file
+  int from_child;
+  int errors_from_child;
+};
+
+// Starts the binary; descriptors without close-on-exec stay open in it.
+inline Child start(const Launch& launch) {
+  int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], STDIN_FILENO);
+    int input = launch.input_file.empty() ? in[0] : open(launch.input_file.c_str(), O_RDONLY);
+    dup2(input, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    std::vector<char*> argv{const_cast<char*>(VERSIFAX_BINARY)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    if (!launch.without_name) {
+      argv.push_back(const_cast<char*>(VERSIFAX_BINARY));
+      for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    }
     argv.push_back(nullptr);
     execv(VERSIFAX_BINARY, argv.data());
     _exit(127);
   }
-  close(in[0]);
-  close(out[1]);
-  return Child{pid, in[1], out[0]};
+  for (int fd : {in[0], out[1], err[1]}) close(fd);
+  if (!launch.input_file.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  return Child{pid, in[1], out[0], err[0]};
+}
+
+inline Child start(const std::vector<std::string>& args) {
+  Launch launch;
+  launch.args = args;
+  return start(launch);
 }
 
 // Reads until the text read ends with `marker`, the stream ends, or five seconds pass.
@@ -50,9 +77,40 @@ inline std::string read_until(int fd, const std::string& marker) {
   return got;
 }
 
+// What the child wrote to standard output and standard error, read together
+// until it closes both.
+struct Output {
+  std::string out;
+  std::string err;
+};
+
+inline Output read_to_end(const Child& child) {
+  Output output;
+  pollfd streams[2] = {{child.from_child, POLLIN, 0}, {child.errors_from_child, POLLIN, 0}};
+  std::string* texts[2] = {&output.out, &output.err};
+  for (int open = 2; open > 0;) {
+    if (poll(streams, 2, 10000) <= 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (streams[k].fd < 0 || streams[k].revents == 0) continue;
+      char chunk[65536];
+      ssize_t n = read(streams[k].fd, chunk, sizeof chunk);
+      if (n > 0) {
+        texts[k]->append(chunk, static_cast<size_t>(n));
+      } else {
+        streams[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  return output;
+}
+
+// Closes the child's streams and waits for it; returns its exit status, or
+// 128 and the signal that ended it.
 inline int finish(Child child) {
   if (child.to_child >= 0) close(child.to_child);
   close(child.from_child);
+  close(child.errors_from_child);
   int status = 0;
   waitpid(child.pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -64,7 +122,7 @@ inline std::string run_with_input(const std::vector<std::string>& args, const st
   EXPECT_EQ(write(child.to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(child.to_child);
   child.to_child = -1;
-  std::string output = read_until(child.from_child, "[end]");
+  std::string output = read_to_end(child).out;
   EXPECT_EQ(finish(child), 1);
   return output;
 }

@@ -1,9 +1,10 @@
 // A fixture case of tests/e2e/cases: a poet file, argv, stdin, and the whole
-// expected stdout and exit status of the binary.
+// expected stdout and exit status of the binary, and its standard error when
+// the case has a section for it.
 //
 // A case file holds header lines ("args: ...", "stdin: ...", "status: N",
 // "argc0: yes", "poet-name: NAME"), then sections that each begin with a
-// line "--- poet" or "--- stdout" and run to the next section line or the end
+// line "--- poet", "--- stdout" or "--- stderr" and run to the next section line or the end
 // of the file. In args, "$POETS" stands for the shared poet file folder and
 // "" for an empty argument; args and stdin take the escapes \n \r \t \0,
 // \\ and \xHH.
@@ -25,6 +26,8 @@ struct FixtureCase {
   std::string poet_name = "poet.txt";
   std::string poet;
   std::string stdout_bytes;
+  bool has_stderr = false;
+  std::string stderr_bytes;
 };
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -81,6 +84,9 @@ inline FixtureCase parse_case(const std::string& text) {
       result.has_poet = true;
     } else if (bare == "--- stdout") {
       section = &result.stdout_bytes;
+    } else if (bare == "--- stderr") {
+      section = &result.stderr_bytes;
+      result.has_stderr = true;
     } else if (section != nullptr) {
       *section += line;
     } else if (bare.rfind("args:", 0) == 0) {
