@@ -37,7 +37,7 @@ extern "C" {
 
 /* Statuses. */
 #define VERSIFAX_OK 0           /* success */
-#define VERSIFAX_FAULT 1        /* the poet file cannot be loaded, or the vocabulary proved inconsistent */
+#define VERSIFAX_FAULT 1        /* the poet file cannot be loaded, or its check ended at a fault */
 #define VERSIFAX_NO_MEMORY 2    /* a block of memory could not be had */
 #define VERSIFAX_BAD_ARGUMENT 3 /* a pointer the call needs is NULL; nothing is written to *message */
 
@@ -73,8 +73,8 @@ VERSIFAX_API int versifax_new_composer(const versifax_poet* poet, versifax_compo
 
 /* Composes one poem as versifax_compose does, into the composer's own
    buffer: *poem stays valid until the next call with this composer or its
-   release, and *length is its length. After a call that fails, the composer
-   holds no buffers and can only be released. */
+   release, and *length is its length. It needs no memory, and so fails only
+   for a NULL argument. */
 VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width,
                                        const char** poem, size_t* length, char** message);
 
