@@ -339,7 +339,7 @@ function showCheck({ counts, findings, loadError }) {
       button.type = 'button';
       button.textContent = `Line ${line}`;
       button.addEventListener('click', () => moveToLine(line));
-      item.append(button, ' ');
+      item.append(button, ': ');
     }
     item.append(text);
     return item;
