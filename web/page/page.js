@@ -86,7 +86,9 @@ function notice(text) {
 
 // --- The editor.
 
-let sinceSent = ChangeSet.empty(0); // edits made after the text in the worker was sent
+// The edits made since the text in the worker was sent, or null when the
+// editor holds another document than that one.
+let sinceSent = null;
 
 const editorTheme = EditorView.theme({
   '&': { height: '55vh', minHeight: '14rem', border: '1px solid #999', background: '#fff', fontSize: '0.9rem' },
@@ -108,7 +110,7 @@ function editorState(text) {
       editorTheme,
       EditorView.updateListener.of((update) => {
         if (!update.docChanged) return;
-        sinceSent = sinceSent.compose(update.changes);
+        sinceSent &&= sinceSent.compose(update.changes);
         request({ text: true });
         showVocabulary();
         saveSoon();
@@ -126,10 +128,13 @@ const view = new EditorView({
   parent: editorRoot,
 });
 
-function openDocument(key, text) {
+// Shows `text` as the document of `key`, with a history of its own; `replacement`,
+// when given, then replaces it by an edit that Ctrl-Z takes back.
+function openDocument(key, text, replacement = text) {
   state.key = key;
   view.setState(editorState(text));
-  sinceSent = ChangeSet.empty(0);
+  sinceSent = null;
+  if (replacement !== text) view.dispatch({ changes: { from: 0, to: text.length, insert: replacement } });
   request({ text: true });
   showVocabulary();
   save();
@@ -158,12 +163,10 @@ function showVocabulary() {
 
 function showLink() {
   const link = $('link');
-  if (state.key === OWN || isEdited() || shown === null) {
-    link.hidden = true;
-    $('link-note').textContent = 'a link brings back shipped vocabularies only, as they are shipped.';
-    return;
-  }
-  if (shown === null) return;
+  const asShipped = state.key !== OWN && !isEdited();
+  $('link-note').textContent = asShipped ? '' : 'a link brings back shipped vocabularies only, as they are shipped.';
+  link.hidden = !asShipped || shown === null;
+  if (link.hidden) return;
   const { seed, lines, width } = shown;
   link.href = `#${new URLSearchParams({ vocabulary: state.key, seed, lines, width })}`;
   link.textContent = `${state.key} -S${seed} -L${lines} -W${width}`;
@@ -188,7 +191,10 @@ function applyLink() {
   notice(wrong.length ? `The link's ${wrong.join(' and ')} was ignored.` : '');
   showSettings();
   if (shippedText.has(vocabulary)) {
-    openDocument(vocabulary, shippedText.get(vocabulary));
+    // Edits kept of that vocabulary make way for the shipped file, undoably.
+    const kept = state.docs[vocabulary];
+    openDocument(vocabulary, kept ?? shippedText.get(vocabulary), shippedText.get(vocabulary));
+    if (kept !== undefined) notice(`The link shows ${vocabulary} as shipped; Ctrl-Z in the editor brings back your edits.`);
     return true;
   }
   return false;
@@ -229,7 +235,8 @@ async function readFile(file) {
     text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
     notice('');
   } catch {
-    text = Array.from(bytes, (byte) => String.fromCharCode(byte)).join('');
+    text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     notice(`${file.name} is not UTF-8: it was read as Latin-1 and is kept as UTF-8.`);
   }
   state.ownName = file.name;
@@ -316,9 +323,11 @@ function send() {
 
 worker.onmessage = ({ data }) => {
   inFlight = false;
-  if (data.failure !== undefined) notice(`The library failed: ${data.failure}`);
-  if (data.findings !== undefined) showCheck(data);
-  showPoem(data);
+  if (sinceSent !== null) {
+    if (data.failure !== undefined) notice(`The library failed: ${data.failure}`);
+    if (data.findings !== undefined) showCheck(data);
+    showPoem(data);
+  }
   if (wanted) send();
 };
 worker.onerror = () => notice('The library could not be started in this browser.');

@@ -134,7 +134,7 @@ test('every shipped vocabulary gives the console\'s poems, one after another, by
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360));
 });
 
-test('a slip typed shows its finding at its line, and the edit is kept across a reload', { skip }, async (t) => {
+test('a slip typed shows its finding at its line, and the edit is kept across a reload and a link', { skip }, async (t) => {
   const open = await playground(t);
   const page = await open('#vocabulary=sea.txt&seed=3');
   const sea = readFileSync(examples.find((path) => basename(path) === 'sea.txt'), 'utf8');
@@ -159,6 +159,18 @@ test('a slip typed shows its finding at its line, and the edit is kept across a 
   const again = await open(); // the same browser profile: its storage
   assert.deepEqual(await findingsList(again), expected);
   assert.equal(await again.$eval('#vocabulary', (menu) => menu.value), 'sea.txt');
+
+  // A link shows the shipped file instead, and Ctrl-Z brings the edit back.
+  const linked = await open('#vocabulary=sea.txt&seed=3');
+  await linked.waitForFunction(() => document.querySelector('#finding-count').textContent === '0');
+  assert.match(await text(linked, '#notice'), /Ctrl-Z in the editor brings back your edits/);
+  assert.equal(await linked.$eval('#link', (link) => link.hidden), false);
+  await linked.click('pierce/.cm-content');
+  await linked.keyboard.down('Control');
+  await linked.keyboard.press('z');
+  await linked.keyboard.up('Control');
+  await linked.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
+  assert.deepEqual(await findingsList(linked), expected);
 });
 
 test('a vocabulary that does not load shows the loader\'s message, at the line that stops it', { skip }, async (t) => {
