@@ -164,14 +164,12 @@ function showVocabulary() {
 function showLink() {
   const link = $('link');
   const asShipped = state.key !== OWN && !isEdited();
-  $('link-note').textContent = asShipped ? '' : 'a link brings back shipped vocabularies only, as they are shipped.';
+  $('link-note').textContent = asShipped ? '' : 'none (links bring back shipped vocabularies only, unedited)';
   link.hidden = !asShipped || shown === null;
   if (link.hidden) return;
   const { seed, lines, width } = shown;
   link.href = `#${new URLSearchParams({ vocabulary: state.key, seed, lines, width })}`;
   link.textContent = `${state.key} -S${seed} -L${lines} -W${width}`;
-  link.hidden = false;
-  $('link-note').textContent = '';
 }
 
 // Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60);
