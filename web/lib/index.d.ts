@@ -13,7 +13,7 @@ export interface ComposeOptions {
 }
 
 export interface Composed {
-  /** The poem as the console prints it after its two line feeds. */
+  /** The poem as the console prints it after its two line feeds, read as UTF-8 (a byte that is not UTF-8 reads as U+FFFD). */
   poem: string;
   /** The seed of the next poem: what -I prints before it. */
   nextSeed: number;
@@ -42,7 +42,7 @@ export interface Counts {
 }
 
 export interface CheckResult {
-  /** Exactly what `versifax FILE -C` prints. */
+  /** What `versifax FILE -C` prints, read as UTF-8 as the poem is. */
   report: string;
   /** The report's findings, in its order. */
   findings: Finding[];
