@@ -106,11 +106,12 @@ test('compose refuses what is no seed, no number of lines or width, fluent and a
 
 test('a program outside the tree installs the packed package and uses it, types included', { skip }, async (t) => {
   const folder = scratch(t);
-  const tarball = execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd: web }).toString().trim();
+  const npm = { env: { ...process.env, npm_config_cache: join(folder, 'npm-cache') } }; // nothing outside the folder
+  const tarball = execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd: web, ...npm }).toString().trim();
   const project = join(folder, 'project');
   mkdirSync(project);
   writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'poems', private: true, type: 'module' }));
-  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', join(folder, tarball)], { cwd: project });
+  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', join(folder, tarball)], { cwd: project, ...npm });
   const script = `
     import { readFileSync } from 'node:fs';
     import { check, loadPoet } from 'versifax';
