@@ -1,7 +1,7 @@
 // Versifax for JavaScript: the C library of include/versifax.h compiled to
 // WebAssembly (versifax_wasm.wasm, made by web/build), in Node and in the
-// browser. Every text goes in as UTF-8 (a string) or as bytes (a Uint8Array)
-// and every poem and report is the console program's, byte for byte.
+// browser. A vocabulary goes in as UTF-8 (a string) or as bytes (a Uint8Array);
+// poems, messages and reports are the console program's, read as UTF-8.
 import createModule from './versifax_wasm.mjs';
 
 // Statuses of include/versifax.h.
@@ -46,7 +46,11 @@ async function instantiate() {
 }
 
 function getLibrary() {
-  library ??= instantiate();
+  // A module that could not be had is asked for again on the next call.
+  library ??= instantiate().catch((error) => {
+    library = null;
+    throw error;
+  });
   return library;
 }
 
