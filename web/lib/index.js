@@ -1,0 +1,191 @@
+// Versifax for JavaScript: the C library of include/versifax.h compiled to
+// WebAssembly (versifax_wasm.wasm, made by web/build), in Node and in the
+// browser. A vocabulary goes in as UTF-8 (a string) or as bytes (a Uint8Array);
+// poems, messages and reports are the console program's, read as UTF-8.
+import createModule from './versifax_wasm.mjs';
+
+// Statuses of include/versifax.h.
+const OK = 0;
+const FAULT = 1; // the check stopped at a fault that leaves the rest unreadable
+
+const DEFAULT_LINES = 6; // as the console's -L
+const DEFAULT_WIDTH = 60; // as the console's -W
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+let library = null; // the instantiated module, made on first use and shared
+
+// Reads the WebAssembly beside this file: from disk in Node, by fetch in a
+// browser (any static server will do: no streaming compile, so no MIME type
+// is needed).
+async function compileWasm() {
+  const url = new URL('./versifax_wasm.wasm', import.meta.url);
+  if (url.protocol === 'file:') {
+    const { readFile } = await import('node:fs/promises');
+    return WebAssembly.compile(await readFile(url));
+  }
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`Could not fetch ${url}: ${response.status}`);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+async function instantiate() {
+  const compiled = await compileWasm();
+  const module = await createModule({
+    // The module is compiled already, so instantiating it cannot wait.
+    instantiateWasm(imports, receive) {
+      const instance = new WebAssembly.Instance(compiled, imports);
+      receive(instance);
+      return instance.exports;
+    },
+  });
+  // Room for the out-parameters of one call at a time (calls never overlap).
+  module.out = module._malloc(16);
+  return module;
+}
+
+function getLibrary() {
+  // A module that could not be had is asked for again on the next call.
+  library ??= instantiate().catch((error) => {
+    library = null;
+    throw error;
+  });
+  return library;
+}
+
+function toBytes(text) {
+  if (typeof text === 'string') return encoder.encode(text);
+  if (text instanceof Uint8Array) return text;
+  throw new TypeError('The vocabulary must be a string or a Uint8Array');
+}
+
+// Copies `bytes` into the module's heap for the length of `use(pointer, size)`.
+function withBytes(module, bytes, use) {
+  const pointer = module._malloc(Math.max(1, bytes.length));
+  if (pointer === 0) throw new Error('Versifax ran out of memory');
+  module.HEAPU8.set(bytes, pointer);
+  try {
+    return use(pointer, bytes.length);
+  } finally {
+    module._free(pointer);
+  }
+}
+
+function pointerAt(module, address) {
+  return module.HEAPU32[address >>> 2];
+}
+
+// The text of a NUL-terminated string from the library, then released.
+function takeText(module, pointer) {
+  if (pointer === 0) return null;
+  const heap = module.HEAPU8;
+  const text = decoder.decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
+  module._versifax_free_text(pointer);
+  return text;
+}
+
+function failure(message) {
+  return new Error(message ?? 'Versifax ran out of memory');
+}
+
+function int32(name, value) {
+  if (!Number.isInteger(value) || value < -0x80000000 || value > 0x7fffffff) {
+    throw new RangeError(`${name} must be an integer from -2147483648 to 2147483647`);
+  }
+  return value;
+}
+
+// A loaded vocabulary. Release it with free(): the heap it lives in is the
+// module's, not JavaScript's.
+class Poet {
+  #module;
+  #poet;
+  #composer = 0; // made on the first compose and kept for the next
+
+  constructor(module, poet) {
+    this.#module = module;
+    this.#poet = poet;
+  }
+
+  compose({ seed, lines = DEFAULT_LINES, width = DEFAULT_WIDTH, fluent = false } = {}) {
+    if (this.#poet === 0) throw new Error('This poet has been freed');
+    if (!Number.isInteger(seed) || seed < 0 || seed > 0xffffffff) {
+      throw new RangeError('seed must be an integer from 0 to 4294967295');
+    }
+    int32('lines', lines);
+    int32('width', width);
+    if (fluent) throw new Error('Fluent composing is not supported yet');
+    const m = this.#module;
+    const out = m.out;
+    if (this.#composer === 0) {
+      if (m._versifax_new_composer(this.#poet, out, out + 4) !== OK) {
+        throw failure(takeText(m, pointerAt(m, out + 4)));
+      }
+      this.#composer = pointerAt(m, out);
+    }
+    m.HEAPU32[out >>> 2] = seed;
+    const status = m._versifax_compose_with(this.#composer, out, lines, width, out + 4, out + 8, out + 12);
+    if (status !== OK) {
+      // A composer that failed holds nothing more and can only be released.
+      m._versifax_free_composer(this.#composer);
+      this.#composer = 0;
+      throw failure(takeText(m, pointerAt(m, out + 12)));
+    }
+    const start = pointerAt(m, out + 4);
+    const poem = decoder.decode(m.HEAPU8.subarray(start, start + pointerAt(m, out + 8)));
+    return { poem, nextSeed: pointerAt(m, out) };
+  }
+
+  free() {
+    const m = this.#module;
+    m._versifax_free_composer(this.#composer);
+    m._versifax_free_poet(this.#poet);
+    this.#composer = 0;
+    this.#poet = 0;
+  }
+}
+
+/** Loads a vocabulary; rejects with an Error whose message is the loader's. */
+export async function loadPoet(text) {
+  const bytes = toBytes(text);
+  const m = await getLibrary();
+  const out = m.out;
+  const status = withBytes(m, bytes, (pointer, size) => m._versifax_load_bytes(pointer, size, out, out + 4));
+  if (status !== OK) throw failure(takeText(m, pointerAt(m, out + 4)));
+  return new Poet(m, pointerAt(m, out));
+}
+
+// The report's header ("Types: 31" ... "Qualities: 48"), its finding lines
+// ("Line 9: ..." or, for the file as a whole, the text alone) and its closing
+// count ("9 findings").
+const COUNT = /^(Types|Nouns|Verbs|Exclamations|Qualities): (\d+)$/;
+const AT_LINE = /^Line (\d+): (.*)$/s;
+
+function parseReport(report) {
+  const lines = report.split('\n');
+  lines.pop(); // the report ends with a line feed
+  lines.pop(); // "N findings"
+  let counts = null;
+  let start = 0;
+  for (let match; start < lines.length && (match = COUNT.exec(lines[start])); ++start) {
+    counts ??= {};
+    counts[match[1].toLowerCase()] = Number(match[2]);
+  }
+  const findings = lines.slice(start).map((line) => {
+    const match = AT_LINE.exec(line);
+    return match ? { line: Number(match[1]), text: match[2] } : { line: null, text: line };
+  });
+  return { counts, findings };
+}
+
+/** What `versifax FILE -C` prints, and its findings parsed. */
+export async function check(text) {
+  const bytes = toBytes(text);
+  const m = await getLibrary();
+  const out = m.out;
+  const status = withBytes(m, bytes, (pointer, size) => m._versifax_check(pointer, size, out));
+  const report = takeText(m, pointerAt(m, out));
+  if (status !== OK && status !== FAULT) throw failure(report);
+  return { report, ...parseReport(report) };
+}

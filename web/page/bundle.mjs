@@ -1,0 +1,54 @@
+// Bundles the page into the given folder: index.html, style.css, page.js (the
+// editor and the poems, with every vocabulary of the examples folder inside,
+// so that picking one fetches nothing), worker.js (the library) and its wasm.
+import { build } from 'esbuild';
+import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [examples, dist] = process.argv.slice(2);
+const here = new URL('.', import.meta.url).pathname;
+const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+
+// poet.txt first: the page opens on it.
+const names = readdirSync(examples)
+  .filter((name) => name.endsWith('.txt'))
+  .sort((a, b) => (a === 'poet.txt' ? -1 : b === 'poet.txt' ? 1 : a.localeCompare(b)));
+const vocabularies = names.map((name) => {
+  try {
+    return { name, text: utf8.decode(readFileSync(join(examples, name))) };
+  } catch {
+    throw new Error(`${name} is not UTF-8, which the page's editor needs`);
+  }
+});
+
+const vocabularyModule = {
+  name: 'vocabularies',
+  setup(bundler) {
+    bundler.onResolve({ filter: /^virtual:vocabularies$/ }, ({ path }) => ({ path, namespace: 'vocabularies' }));
+    bundler.onLoad({ filter: /.*/, namespace: 'vocabularies' }, () => ({
+      contents: JSON.stringify(vocabularies),
+      loader: 'json',
+    }));
+  },
+};
+
+rmSync(dist, { recursive: true, force: true });
+mkdirSync(dist, { recursive: true });
+await build({
+  entryPoints: [join(here, 'page.js'), join(here, 'worker.js')],
+  outdir: dist,
+  bundle: true,
+  minify: true,
+  format: 'esm',
+  platform: 'browser',
+  target: 'es2022',
+  external: ['node:*'], // lib/index.js reads its wasm with node:fs only in Node
+  plugins: [vocabularyModule],
+  logLevel: 'warning',
+});
+for (const file of ['index.html', 'style.css', 'favicon.svg']) copyFileSync(join(here, file), join(dist, file));
+copyFileSync(join(here, '../lib/versifax_wasm.wasm'), join(dist, 'versifax_wasm.wasm'));
+
+const sizes = readdirSync(dist).map((file) => [file, statSync(join(dist, file)).size]);
+for (const [file, size] of sizes) console.log(`${String(size).padStart(9)}  ${file}`);
+console.log(`${String(sizes.reduce((sum, [, size]) => sum + size, 0)).padStart(9)}  in all`);
