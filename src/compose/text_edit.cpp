@@ -76,8 +76,11 @@ bool is_ascii(const char* text, int64_t length) {
 // Returns the position of the break space of the segment that starts at
 // position `start` of the unwrapped line, behind `indent` spaces (0 for the
 // first segment, 4 after), or -1 when the segment stays as it is: shorter
-// than the width in columns, the line feed counted, or without a space at
-// column `width` or before (the indentation's columns excluded).
+// than the width in columns, the line feed counted, or without a space to
+// break at. The break is the last space at column `width` or before (the
+// indentation's columns excluded); for a width above the indentation, a
+// segment with none there breaks at its first space after it, so that a
+// word longer than the width stands alone and the rest is wrapped on.
 int64_t find_break(const char* line, int64_t length, int64_t width, int64_t start, int64_t indent) {
   // The bytes the walk below would measure, if each took one column: when
   // they are ASCII, they do, and the last space among them is the break
@@ -87,19 +90,23 @@ int64_t find_break(const char* line, int64_t length, int64_t width, int64_t star
   if (is_ascii(line + start, end - start)) {
     if (end == length && indent + (end - start) < width) return -1;
     auto space = static_cast<const char*>(memrchr(line + start, ' ', static_cast<size_t>(end - start)));
-    return space != nullptr ? space - line : -1;
+    if (space != nullptr) return space - line;
+  } else {
+    int64_t column = indent;
+    int64_t last_space = -1;
+    end = start;
+    while (end < length && column <= width) {
+      if (line[end] == ' ') last_space = end;
+      Character character = character_at(line + end, length - end);
+      end += character.bytes;
+      column += character.columns;
+    }
+    if (end == length && column < width) return -1;
+    if (last_space >= 0) return last_space;
   }
-  int64_t column = indent;
-  int64_t last_space = -1;
-  int64_t position = start;
-  while (position < length && column <= width) {
-    if (line[position] == ' ') last_space = position;
-    Character character = character_at(line + position, length - position);
-    position += character.bytes;
-    column += character.columns;
-  }
-  if (position == length && column < width) return -1;
-  return last_space;
+  if (width <= 4) return -1;
+  auto space = static_cast<const char*>(std::memchr(line + end, ' ', static_cast<size_t>(length - end)));
+  return space != nullptr ? space - line : -1;
 }
 
 }  // namespace

@@ -84,7 +84,11 @@ TEST(WrapLinesTest, BreaksAtTheLastSpaceWithinTheWidth) {
       {10, "The quick brown fox,\n", "The quick\n    brown\n    fox,\n"},
       {22, "The cat sees the dog,\n", "The cat sees the\n    dog,\n"},
       {23, "The cat sees the dog,\n", "The cat sees the dog,\n"},
-      {10, "Unquestionably so,\n", "Unquestionably so,\n"},
+      {10, "Unquestionably so,\n", "Unquestionably\n    so,\n"},  // a long word stands alone
+      {16, "The shepherd taught the schoolchildren the names of the stars,\n",
+       "The shepherd\n    taught the\n    schoolchildren\n    the names of\n    the stars,\n"},
+      {5, "Abcdefgh ij,\n", "Abcdefgh\n    ij,\n"},
+      {4, "Abcdefgh ij,\n", "Abcdefgh ij,\n"},  // no wider than the indentation: no break past the width
       {20, "Aaaa bbbbbbbbbbbbbbbbbbbbbbbbbbbbb,\n", "Aaaa\n    bbbbbbbbbbbbbbbbbbbbbbbbbbbbb,\n"},
       {3, "He is a cat,\n", "He\n    is a cat,\n"},
       {0, "He is a cat,\n", "He is a cat,\n"},
@@ -98,7 +102,8 @@ TEST(WrapLinesTest, BreaksAtTheLastSpaceWithinTheWidth) {
 
 // The rule for a line of one byte a column, step by step: a segment as long
 // as the width or longer breaks at its last space from index `width` down
-// to index 0 in the first segment, 4 in the others.
+// to index 0 in the first segment, 4 in the others; without one there, for a
+// width above 4, at its first space after index `width`.
 std::string wrapped_by_the_byte_rule(std::string line, int32_t width) {
   size_t start = 0;
   for (bool first = true;; first = false) {
@@ -106,6 +111,8 @@ std::string wrapped_by_the_byte_rule(std::string line, int32_t width) {
     if (length < width) break;
     int64_t found = -1;
     for (int64_t i = std::min<int64_t>(width, length - 1); i >= (first ? 0 : 4) && found < 0; --i)
+      if (line[start + static_cast<size_t>(i)] == ' ') found = i;
+    for (int64_t i = width + 1; width > 4 && i < length && found < 0; ++i)
       if (line[start + static_cast<size_t>(i)] == ' ') found = i;
     if (found < 0) break;
     line.replace(start + static_cast<size_t>(found), 1, "\n    ");

@@ -85,13 +85,17 @@ TEST_F(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals)
           ASSERT_EQ(utf8proc_totitle(first), first) << "no capital: " << piece;
         }
         // A piece broken off ends where its break space stood, within the
-        // width; the last piece, if of the width or more with its line feed,
-        // holds no space it could have been broken at.
+        // width, or is a word too long for it; the last piece, if of the
+        // width or more with its line feed, holds no space it could have been
+        // broken at.
         bool last = feed + 1 == text.size();
+        size_t indent = continuation ? 4 : 0;
         if (!last) {
-          ASSERT_LE(columns(piece.substr(0, piece.size() - 1)), width) << piece;
+          std::string_view words = piece.substr(indent, piece.size() - 1 - indent);
+          if (words.find(' ') != std::string_view::npos) {
+            ASSERT_LE(columns(piece.substr(0, piece.size() - 1)), width) << piece;
+          }
         } else if (columns(piece) >= width) {
-          size_t indent = continuation ? 4 : 0;
           for (size_t at = indent; at < piece.size(); ++at)
             ASSERT_FALSE(piece[at] == ' ' && columns(piece.substr(0, at)) <= width) << width << ": " << piece;
         }
