@@ -6,11 +6,12 @@
  *
  * Every call returns VERSIFAX_OK (0) on success and another status on
  * failure. On failure `*message` (or `*report`) is the text that the console
- * program prints for the same fault, byte for byte, or NULL when even that
- * text could not be had; release it with versifax_free_text. The library
- * prints nothing and never ends the process: a fault, an exhausted heap
- * included, ends only the call that met it, which first releases everything
- * it had made.
+ * program prints for the same fault, byte for byte; a lack of memory always
+ * comes with at least "Ran out of memory\n". Release it with
+ * versifax_free_text. `message` may be NULL for a caller that wants only the
+ * status. The library prints nothing and never ends the process: a fault, an
+ * exhausted heap included, ends only the call that met it, which first
+ * releases everything it had made.
  *
  * Threads: each vocabulary keeps its own memory, so different vocabularies
  * may be loaded, used and released on different threads at once. Composing
@@ -28,6 +29,11 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* The library's version, as versifax_version() gives it. */
+#define VERSIFAX_VERSION_MAJOR 1
+#define VERSIFAX_VERSION_MINOR 0
+#define VERSIFAX_VERSION_PATCH 0
 
 #if defined(VERSIFAX_BUILDING) && defined(__GNUC__)
 #define VERSIFAX_API __attribute__((visibility("default")))
@@ -49,8 +55,8 @@ typedef struct versifax_poet versifax_poet;
    "Couldnt load poet\n". */
 VERSIFAX_API int versifax_load_file(const char* path, versifax_poet** poet, char** message);
 
-/* Loads a poet file held in `size` bytes of memory, as a file of those bytes
-   would load. */
+/* Loads a poet file held in `size` bytes at `bytes` (never NULL, even for no
+   bytes), as a file of those bytes would load. */
 VERSIFAX_API int versifax_load_bytes(const char* bytes, size_t size, versifax_poet** poet, char** message);
 
 /* Composes one poem from the generator state *seed (as -S gives it), of
@@ -81,7 +87,8 @@ VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* se
 /* Releases a composer; NULL is ignored. */
 VERSIFAX_API void versifax_free_composer(versifax_composer* composer);
 
-/* Writes into *report what -C prints for a poet file held in `size` bytes:
+/* Writes into *report what -C prints for a poet file held in `size` bytes at
+   `bytes` (never NULL):
    its counts and every finding when the file can be read through
    (VERSIFAX_OK), or the findings up to a fault that leaves the rest
    unreadable (VERSIFAX_FAULT). On VERSIFAX_NO_MEMORY *report holds the
@@ -91,6 +98,12 @@ VERSIFAX_API int versifax_check(const char* bytes, size_t size, char** report);
 /* The same for the poet file at `path`; a file that cannot be opened or read
    is a finding. */
 VERSIFAX_API int versifax_check_file(const char* path, char** report);
+
+/* The number of findings a report of versifax_check or versifax_check_file
+   holds, as its last line gives it; -1 for a text that is no such report.
+   A vocabulary with no finding is one -C passes: the console then ends with
+   status 0. */
+VERSIFAX_API int32_t versifax_report_findings(const char* report);
 
 /* Releases a vocabulary and all its memory; NULL is ignored. */
 VERSIFAX_API void versifax_free_poet(versifax_poet* poet);

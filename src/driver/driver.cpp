@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -25,8 +26,8 @@ void show_help() {
   end_process(1);
 }
 
-void apply_option(const char* argument, Settings* settings, Random* random) {
-  if (argument[0] == '\0') return;
+bool apply_option(const char* argument, Settings* settings, Random* random) {
+  if (argument[0] == '\0') return false;
   const char* value = argument + 2;
   switch (argument[1]) {
     case '?':
@@ -60,8 +61,9 @@ void apply_option(const char* argument, Settings* settings, Random* random) {
       settings->check_vocabulary = true;
       break;
     default:
-      break;  // unknown letters, and a lone first character, are ignored
+      return false;  // unknown letters, and a lone first character, set nothing
   }
+  return true;
 }
 
 namespace {
@@ -73,11 +75,11 @@ bool file_can_be_opened(const char* file_name) {
   return true;
 }
 
-// "?" always asks for help; "--help", "-h" and "-?" do when no file of that
-// name can be opened, so that a file of that name still loads.
+// "?" always asks for help; "--help", "-h", "-H" and "-?" do when no file of
+// that name can be opened, so that a file of that name still loads.
 bool asks_for_help(const char* argument) {
   if (std::strcmp(argument, "?") == 0) return true;
-  for (const char* name : {"--help", "-h", "-?"})
+  for (const char* name : {"--help", "-h", "-H", "-?"})
     if (std::strcmp(argument, name) == 0) return !file_can_be_opened(argument);
   return false;
 }
@@ -93,19 +95,56 @@ const char* default_poet_file() {
   return "poet.txt";
 }
 
-// Prints what a call of the library that failed had to say, and ends. A
-// message that could not be had at all was for lack of memory.
+// Prints what a call of the library that failed had to say, and ends.
 [[noreturn]] void fail_with(char* message) {
-  print_text(message != nullptr ? message : messages::ran_out_of_memory);
+  print_text(message);
   versifax_free_text(message);
   end_process(1);
 }
 
-// The settings of the options from argument 2 on, which seed `random`.
+// Writes one line to standard error, prefixed "versifax: ", from its parts.
+void note(std::initializer_list<const char*> parts) {
+  print_error("versifax: ");
+  for (const char* part : parts) print_error(part);
+  print_error("\n");
+}
+
+// Says why `argument`, which sets nothing, is ignored; `previous` is the
+// argument before it.
+void note_ignored(const char* argument, const char* previous) {
+  bool digits = argument[0] != '\0' && argument[std::strspn(argument, "0123456789")] == '\0';
+  bool bare_letter = previous[0] != '\0' && previous[1] != '\0' && previous[2] == '\0' &&
+                     std::strchr("LlSsWwNn", previous[1]) != nullptr;
+  if (digits && bare_letter) {
+    note({"ignored \"", argument, "\": write ", previous, argument, " to give ", previous, " its number"});
+  } else if (file_can_be_opened(argument)) {
+    note({"ignored \"", argument, "\": only the first argument names a poet file"});
+  } else {
+    note({"ignored \"", argument, "\": it is no option (versifax -h lists them)"});
+  }
+}
+
+// The settings of the options from argument 2 on, which seed `random`; says
+// on standard error which arguments set nothing.
 Settings read_options(int argc, char** argv, Random* random) {
   Settings settings;
-  for (int i = 2; i < argc; ++i) apply_option(argv[i], &settings, random);
+  for (int i = 2; i < argc; ++i)
+    if (!apply_option(argv[i], &settings, random)) note_ignored(argv[i], argv[i - 1]);
   return settings;
+}
+
+// Says why `file_name`, which did not load, did not: that it cannot be
+// opened, and why, or that -C explains it.
+void note_load_failure(const char* file_name, bool named) {
+  int file = open(file_name, O_RDONLY);
+  if (file >= 0) {
+    close(file);
+    note({file_name, " does not load: versifax ", file_name, " -C says why and how to mend it"});
+    return;
+  }
+  note({"cannot open ", file_name, ": ", std::strerror(errno)});
+  if (!named && open(VERSIFAX_INSTALLED_POET, O_RDONLY) < 0)
+    note({"cannot open ", VERSIFAX_INSTALLED_POET, ": ", std::strerror(errno)});
 }
 
 }  // namespace
@@ -129,13 +168,21 @@ void run_versifax(int argc, char** argv) {
   if (settings.check_vocabulary) {
     char* report;
     if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
-    print_text(settings.help ? messages::help_text : report);
+    if (settings.help) {
+      versifax_free_text(report);
+      show_help();
+    }
+    // A check can gate a build: it ends with status 0 only when it finds nothing.
+    int32_t findings = versifax_report_findings(report);
+    print_text(report);
     versifax_free_text(report);
-    end_process(1);
+    end_process(findings == 0 ? 0 : 1);
   }
   versifax_poet* poet;
   char* message;
-  if (versifax_load_file(file_name, &poet, &message) != VERSIFAX_OK) fail_with(message);
+  int status = versifax_load_file(file_name, &poet, &message);
+  if (status == VERSIFAX_FAULT) note_load_failure(file_name, argc >= 2);
+  if (status != VERSIFAX_OK) fail_with(message);
   if (settings.help) {
     versifax_free_poet(poet);
     show_help();
@@ -154,12 +201,7 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;
     size_t length;
-    if (versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message) !=
-        VERSIFAX_OK) {
-      versifax_free_composer(composer);
-      versifax_free_poet(poet);
-      fail_with(message);
-    }
+    versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message);
     print_text("\n\n");
     if (settings.print_seeds) {
       char seed_line[16];

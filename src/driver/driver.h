@@ -29,17 +29,19 @@ int32_t parse_decimal(const char* text);
 [[noreturn]] void show_version();
 
 /// Applies one option argument (its first character is not examined) to the
-/// settings or the generator.
-void apply_option(const char* argument, Settings* settings, Random* random);
+/// settings or the generator; returns false when it sets nothing (it is too
+/// short, or its letter is no option's).
+bool apply_option(const char* argument, Settings* settings, Random* random);
 
-/// Prints the help text for "?" as argument 1, or for "--help", "-h" or "-?"
-/// when no file of that name can be opened, and the version for
+/// Prints the help text for "?" as argument 1, or for "--help", "-h", "-H" or
+/// "-?" when no file of that name can be opened, and the version for
 /// "--version"; else reads the options from argument 2 on, seeding from the
-/// clock first, and loads the poet file named on the command line (or
-/// poet.txt, or the installed vocabulary when there is no poet.txt), or
-/// checks it for -C, then prints the help if an option asks for it, or runs
-/// run_poems. A load that fails prints the library's message; the program
-/// ends with status 1.
+/// clock first and saying on standard error which arguments set nothing, and
+/// loads the poet file named on the command line (or poet.txt, or the
+/// installed vocabulary when there is no poet.txt), or checks it for -C, then
+/// prints the help if an option asks for it, or runs run_poems. A load that
+/// fails prints the library's message, and says on standard error why; the
+/// program ends with status 1, but for a check that finds nothing (0).
 [[noreturn]] void run_versifax(int argc, char** argv);
 
 /// Prints one poem per byte of standard input until "q", "Q" or its end (or

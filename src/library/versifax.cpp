@@ -46,18 +46,35 @@ void free_record(T* record) {
   platform_free(record, sizeof(T));
 }
 
-// Hands the session's text to the caller, or null when it was cut short or
-// cannot be copied; then gives it back.
-char* take_text(Session* session) {
+// The message of a call that runs out of memory before its own can be had,
+// made once, ahead, as the program's text: versifax_free_text leaves it be.
+char* no_memory_message() { return const_cast<char*>(messages::ran_out_of_memory); }
+
+// Hands the session's text to the caller through *message, when it asks for
+// one, and gives it back. Returns `status`, or VERSIFAX_NO_MEMORY, with the
+// message of a lack of memory, when the text was cut short or cannot be
+// copied.
+int take_text(Session* session, int status, char** message) {
   char* text = session->text_lost
                    ? nullptr
                    : hand_out(session->text != nullptr ? session->text : "", static_cast<size_t>(session->text_length));
   release_text(session);
-  return text;
+  if (text == nullptr) {
+    text = no_memory_message();
+    status = VERSIFAX_NO_MEMORY;
+  }
+  if (message != nullptr)
+    *message = text;
+  else
+    versifax_free_text(text);
+  return status;
 }
 
-// The message of a call that could not even begin its session.
-char* no_memory_message() { return hand_out(messages::ran_out_of_memory, std::strlen(messages::ran_out_of_memory)); }
+// Says that the call could not begin for lack of memory.
+int no_memory(char** message) {
+  if (message != nullptr) *message = no_memory_message();
+  return VERSIFAX_NO_MEMORY;
+}
 
 // Runs `body` in `session`. Returns VERSIFAX_OK when it returns, or, when it
 // ends the call, the status of that end, with the session's text in *message.
@@ -67,9 +84,7 @@ int run_in_session(Session* session, char** message, Body body) {
     body();
     return VERSIFAX_OK;
   } catch (const SessionEnd&) {
-    int status = session->text_lost || session->out_of_memory ? VERSIFAX_NO_MEMORY : VERSIFAX_FAULT;
-    *message = take_text(session);
-    return status;
+    return take_text(session, session->out_of_memory ? VERSIFAX_NO_MEMORY : VERSIFAX_FAULT, message);
   }
 }
 
@@ -78,14 +93,11 @@ int run_in_session(Session* session, char** message, Body body) {
 // does not load gives the messages of its first fault.
 template <typename LoadInto>
 int load(versifax_poet** poet, char** message, LoadInto load_into) {
-  if (poet == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *poet = nullptr;
-  *message = nullptr;
+  if (message != nullptr) *message = nullptr;
   auto loaded = new_record<versifax_poet>();
-  if (loaded == nullptr) {
-    *message = no_memory_message();
-    return VERSIFAX_NO_MEMORY;
-  }
+  if (loaded == nullptr) return no_memory(message);
   Session* session = &loaded->session;
   int status = run_in_session(session, message, [&] {
     Load load = load_into(session);
@@ -113,12 +125,9 @@ int check(char** report, CheckIn check_in) {
   Session session;
   CheckResult checked{};
   int status = run_in_session(&session, report, [&] { checked = check_in(&session); });
-  if (status == VERSIFAX_OK) {
-    *report = take_text(&session);
-    status = checked.complete ? VERSIFAX_OK : VERSIFAX_FAULT;
-  }
-  // A report that was cut short, or that could not be handed out, is lost.
-  return *report != nullptr ? status : VERSIFAX_NO_MEMORY;
+  // A report that was cut short, or that cannot be handed out, is lost.
+  if (status == VERSIFAX_OK) status = take_text(&session, checked.complete ? VERSIFAX_OK : VERSIFAX_FAULT, report);
+  return status;
 }
 
 }  // namespace
@@ -129,21 +138,17 @@ int versifax_load_file(const char* path, versifax_poet** poet, char** message) {
 }
 
 int versifax_load_bytes(const char* bytes, size_t size, versifax_poet** poet, char** message) {
-  if (bytes == nullptr && size > 0) return VERSIFAX_BAD_ARGUMENT;
-  return load(poet, message, [bytes, size](Session* session) {
-    return load_poet_bytes(session, bytes != nullptr ? bytes : "", static_cast<int64_t>(size));
-  });
+  if (bytes == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  return load(poet, message,
+              [bytes, size](Session* session) { return load_poet_bytes(session, bytes, static_cast<int64_t>(size)); });
 }
 
 int versifax_new_composer(const versifax_poet* poet, versifax_composer** composer, char** message) {
-  if (poet == nullptr || composer == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (poet == nullptr || composer == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *composer = nullptr;
-  *message = nullptr;
+  if (message != nullptr) *message = nullptr;
   auto made = new_record<versifax_composer>();
-  if (made == nullptr) {
-    *message = no_memory_message();
-    return VERSIFAX_NO_MEMORY;
-  }
+  if (made == nullptr) return no_memory(message);
   made->data = poet->data;
   Session* session = &made->session;
   int status = run_in_session(session, message, [&] {
@@ -161,9 +166,8 @@ int versifax_new_composer(const versifax_poet* poet, versifax_composer** compose
 
 int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
                           size_t* length, char** message) {
-  if (composer == nullptr || seed == nullptr || poem == nullptr || length == nullptr || message == nullptr)
-    return VERSIFAX_BAD_ARGUMENT;
-  *message = nullptr;
+  if (composer == nullptr || seed == nullptr || poem == nullptr || length == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (message != nullptr) *message = nullptr;
   Random random;
   random_seed(&random, *seed);
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, lines, width);
@@ -180,7 +184,7 @@ void versifax_free_composer(versifax_composer* composer) {
 
 int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
                      char** message) {
-  if (poet == nullptr || seed == nullptr || poem == nullptr || message == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (poet == nullptr || seed == nullptr || poem == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *poem = nullptr;
   versifax_composer* composer;
   int status = versifax_new_composer(poet, &composer, message);
@@ -190,21 +194,18 @@ int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, i
   uint32_t next = *seed;
   versifax_compose_with(composer, &next, lines, width, &text, &length, message);
   *poem = hand_out(text, length);
-  if (*poem == nullptr) {
-    *message = no_memory_message();
-    status = VERSIFAX_NO_MEMORY;
-  } else {
+  if (*poem == nullptr)
+    status = no_memory(message);
+  else
     *seed = next;
-  }
   versifax_free_composer(composer);
   return status;
 }
 
 int versifax_check(const char* bytes, size_t size, char** report) {
-  if (bytes == nullptr && size > 0) return VERSIFAX_BAD_ARGUMENT;
-  return check(report, [bytes, size](Session* session) {
-    return check_poet_bytes(session, bytes != nullptr ? bytes : "", static_cast<int64_t>(size));
-  });
+  if (bytes == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  return check(
+      report, [bytes, size](Session* session) { return check_poet_bytes(session, bytes, static_cast<int64_t>(size)); });
 }
 
 int versifax_check_file(const char* path, char** report) {
@@ -218,6 +219,20 @@ void versifax_free_poet(versifax_poet* poet) {
   free_record(poet);
 }
 
-void versifax_free_text(char* text) { free_handed_out(text); }
+void versifax_free_text(char* text) {
+  if (text != no_memory_message()) free_handed_out(text);
+}
+
+int32_t versifax_report_findings(const char* report) {
+  if (report == nullptr) return -1;
+  // The report's last line is "N findings" or "1 finding".
+  size_t length = std::strlen(report);
+  if (length == 0 || report[length - 1] != '\n') return -1;
+  const char* last = report + length - 1;
+  while (last > report && last[-1] != '\n') --last;
+  int64_t count = 0;
+  for (; *last >= '0' && *last <= '9' && count <= INT32_MAX; ++last) count = 10 * count + (*last - '0');
+  return *last == ' ' && count <= INT32_MAX ? static_cast<int32_t>(count) : -1;
+}
 
 const char* versifax_version(void) { return VERSIFAX_VERSION; }

@@ -18,14 +18,24 @@ char input_buffer[1 << 12];
 size_t input_position = 0;
 size_t input_length = 0;
 
-void write_all(const char* data, size_t length) {
+// Writes all of `data` to `descriptor`; false when the system refuses.
+bool write_all(int descriptor, const char* data, size_t length) {
   while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, data, length);
+    ssize_t n = write(descriptor, data, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to write: the output is lost, the run goes on
+    if (n <= 0) return false;
     data += n;
     length -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+[[noreturn]] void fail_output() {
+  int error = errno;
+  print_error("versifax: cannot write to standard output: ");
+  print_error(std::strerror(error));
+  print_error("\n");
+  std::exit(2);
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ void print_bytes(const char* data, size_t length) {
   if (length > sizeof output_buffer - output_length) {
     flush_output();
     if (length >= sizeof output_buffer) {
-      write_all(data, length);
+      if (!write_all(STDOUT_FILENO, data, length)) fail_output();
       return;
     }
   }
@@ -43,9 +53,11 @@ void print_bytes(const char* data, size_t length) {
 }
 
 void flush_output() {
-  write_all(output_buffer, output_length);
+  if (!write_all(STDOUT_FILENO, output_buffer, output_length)) fail_output();
   output_length = 0;
 }
+
+void print_error(const char* text) { write_all(STDERR_FILENO, text, std::strlen(text)); }
 
 int read_input_byte() {
   if (input_position == input_length) {

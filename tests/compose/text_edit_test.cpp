@@ -170,7 +170,11 @@ TEST(CapitaliseTest, MakesTheFirstCharacterACapital) {
     const char* result;
   } cases[] = {
       {"i saw,\n", "I saw,\n"},
+      {"a cat,\n", "A cat,\n"},
+      {"zebras,\n", "Zebras,\n"},  // both ends of the ASCII letters
       {"Oh,\n", "Oh,\n"},
+      {"{oh},\n", "{oh},\n"},  // the bytes after "z" and before "a" are no letters
+      {"`oh`,\n", "`oh`,\n"},
       {"3 cats,\n", "3 cats,\n"},
       {"élise,\n", "Élise,\n"},
       {"жена,\n", "Жена,\n"},

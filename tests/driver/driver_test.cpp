@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/random.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -53,6 +54,17 @@ TEST(OptionTest, SeedOptionReplacesTheState) {
   EXPECT_EQ(random.state, 1u);
   apply_option("xS2147483649", &settings, &random);
   EXPECT_EQ(random.state, 0x80000001u);
+}
+
+TEST(DriverTest, ACheckKeepsNoMemoryWhenItEnds) {
+  for (const char* path : {VERSIFAX_POETS "/worked.txt", VERSIFAX_EXAMPLES "/poet.txt"}) {
+    reset_test_platform();
+    std::string program = "versifax", file = path, check = "-C";
+    char* argv[] = {program.data(), file.data(), check.data(), nullptr};
+    std::string printed = output_of_end([&] { run_versifax(3, argv); });
+    EXPECT_NE(printed.find(" finding"), std::string::npos) << printed;
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << path;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ struct Launch {
   bool without_name = false;      // the argument vector holds nothing at all, not even the name
   std::string directory;          // to run in; empty for the current one
   std::string input_file;         // standard input from this file; empty for a pipe
+  std::string output_file;        // standard output to this file; empty for a pipe
 };
 
 struct Child {
@@ -36,7 +37,7 @@ inline Child start(const Launch& launch) {
   if (pid == 0) {
     int input = launch.input_file.empty() ? in[0] : open(launch.input_file.c_str(), O_RDONLY);
     dup2(input, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(launch.output_file.empty() ? out[1] : open(launch.output_file.c_str(), O_WRONLY), STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
@@ -116,13 +117,26 @@ inline int finish(Child child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs the binary with `args` and all of `input` on standard input; returns its output.
-inline std::string run_with_input(const std::vector<std::string>& args, const std::string& input) {
+// What a whole run of the binary gave.
+struct Finished {
+  Output output;
+  int status;
+};
+
+// Runs the binary with `args` and all of `input` on standard input.
+inline Finished run_to_end(const std::vector<std::string>& args, const std::string& input) {
   Child child = start(args);
   EXPECT_EQ(write(child.to_child, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   close(child.to_child);
   child.to_child = -1;
-  std::string output = read_to_end(child).out;
-  EXPECT_EQ(finish(child), 1);
-  return output;
+  Output output = read_to_end(child);
+  return Finished{output, finish(child)};
+}
+
+// Runs the binary as run_to_end does; returns its standard output, which
+// must come with the exit status 1.
+inline std::string run_with_input(const std::vector<std::string>& args, const std::string& input) {
+  Finished ran = run_to_end(args, input);
+  EXPECT_EQ(ran.status, 1);
+  return ran.output.out;
 }

@@ -21,19 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-  Output output;
-  int status;
-};
-
 // Runs the binary in `directory` with its standard input from a file.
-RunResult run_binary(const FixtureCase& c, const fs::path& directory) {
+Finished run_case(const FixtureCase& c, const fs::path& directory) {
   fs::path input_path = directory / ".stdin";
   std::ofstream(input_path, std::ios::binary) << c.stdin_bytes;
-  Launch launch{c.args, c.argc0, directory.string(), input_path.string()};
+  Launch launch;
+  launch.args = c.args;
+  launch.without_name = c.argc0;
+  launch.directory = directory.string();
+  launch.input_file = input_path.string();
   Child child = start(launch);
   Output output = read_to_end(child);
-  return RunResult{output, finish(child)};
+  return Finished{output, finish(child)};
 }
 
 class FixtureTest : public ::testing::TestWithParam<std::string> {};
@@ -43,7 +42,7 @@ TEST_P(FixtureTest, PrintsExactlyTheExpectedBytes) {
   fs::path directory = fs::temp_directory_path() / ("versifax-case-" + GetParam() + "-" + std::to_string(getpid()));
   fs::create_directories(directory);
   if (c.has_poet) std::ofstream(directory / c.poet_name, std::ios::binary) << c.poet;
-  RunResult result = run_binary(c, directory);
+  Finished result = run_case(c, directory);
   fs::remove_all(directory);
   EXPECT_EQ(result.output.out, c.stdout_bytes);
   if (c.has_stderr) {

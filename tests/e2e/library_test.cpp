@@ -120,7 +120,10 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
       versifax_free_poet(poet);
     }
     // The report of -C, for the file and, naming no file, for its bytes.
-    std::string expected = console(path, {"-C"});
+    Finished checked = run_to_end({path, "-C"}, "");
+    std::string expected = checked.output.out;
+    // -C ends with status 0 when it finds nothing.
+    EXPECT_EQ(checked.status, expected.find("\n0 findings\n") == expected.size() - 12 ? 0 : 1) << path;
     char* report;
     status = versifax_check_file(path.c_str(), &report);
     // The check is read through, counts first, or ends at a fault that

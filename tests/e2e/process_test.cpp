@@ -94,8 +94,10 @@ TEST(BatchTest, EverySeedLineReproducesItsPoem) {
 
 TEST(CheckTest, ShippedVocabulariesHaveNoFindings) {
   for (const char* name : {"/poet.txt", "/sea.txt", "/city-night.txt"}) {
-    std::string report = run_with_input({VERSIFAX_EXAMPLES + std::string(name), "-C"}, "");
+    Finished checked = run_to_end({VERSIFAX_EXAMPLES + std::string(name), "-C"}, "");
+    std::string report = checked.output.out;
     EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "0 findings\n") << report;
+    EXPECT_EQ(checked.status, 0) << name;
   }
 }
 
@@ -115,6 +117,33 @@ TEST(LargeFileTest, FileTooLargeForThe32BitCountsIsRefused) {
       path + " holds 2147483647 bytes, too many: a poet file must be smaller than 2147483647 bytes.\n1 finding\n");
   EXPECT_EQ(finish(child), 1);
   unlink(path.c_str());
+}
+
+TEST(ConsoleTest, AWriteThatFailsEndsTheProgramAtOnceWithItsReason) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+  Launch launch;
+  launch.args = {VERSIFAX_POETS "/worked.txt", "-N100000", "-S1"};
+  launch.output_file = "/dev/full";
+  Child child = start(launch);
+  Output output = read_to_end(child);
+  EXPECT_EQ(finish(child), 2);
+  EXPECT_EQ(output.err, "versifax: cannot write to standard output: No space left on device\n");
+}
+
+TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {
+  if (access(VERSIFAX_INSTALLED_POET, F_OK) == 0) GTEST_SKIP() << VERSIFAX_INSTALLED_POET << " is installed";
+  char folder[] = "/tmp/versifax-empty-XXXXXX";  // which holds no poet.txt
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  Launch launch;
+  launch.directory = folder;
+  Child child = start(launch);
+  Output output = read_to_end(child);
+  EXPECT_EQ(finish(child), 1);
+  rmdir(folder);
+  EXPECT_EQ(output.out, "Unable to open poet file\nCouldnt load poet\n");
+  EXPECT_EQ(output.err,
+            "versifax: cannot open poet.txt: No such file or directory\n"
+            "versifax: cannot open " VERSIFAX_INSTALLED_POET ": No such file or directory\n");
 }
 
 }  // namespace

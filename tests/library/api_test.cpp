@@ -56,6 +56,9 @@ std::vector<std::string> host(const std::string& text) {
   char* poem;
   status = versifax_compose(poet, &seed, 6, 60, &poem, &message);
   calls.push_back(status == VERSIFAX_OK ? seen(status, poem) : seen(status, message));
+  if (status != VERSIFAX_OK) {
+    EXPECT_EQ(seed, 18u) << "a poem not handed out moves the seed on";
+  }
   versifax_free_poet(poet);
   char* report;
   status = versifax_check(text.data(), text.size(), &report);
@@ -70,7 +73,7 @@ std::vector<std::string> host(const std::string& text) {
 // memory", or that message alone when the call could not begin.
 bool is_refusal(const std::string& call) {
   const std::string tail = " bytes\nRan out of memory\n";
-  return call == "[2] Ran out of memory\n" || call == "[2] (no text)" ||
+  return call == "[2] Ran out of memory\n" ||
          (call.rfind("[2] ", 0) == 0 && call.find("Couldnt allocate ") != std::string::npos &&
           call.compare(call.size() - tail.size(), tail.size(), tail) == 0);
 }
@@ -135,6 +138,79 @@ TEST(LibraryApiTest, AFaultOfTheFileEndsOnlyTheCall) {
   versifax_free_text(message);
   EXPECT_EQ(captured_output, "");  // the library prints nothing
   EXPECT_EQ(heap_blocks_outstanding(), 0);
+}
+
+TEST(LibraryApiTest, AFileThatDoesNotLoadGivesItsFaultOrALackOfMemoryWhereverMemoryRunsOut) {
+  reset_test_platform();
+  std::string broken = worked().substr(0, worked().find("&VERBS"));
+  char* message;
+  versifax_poet* poet;
+  ASSERT_EQ(versifax_load_bytes(broken.data(), broken.size(), &poet, &message), VERSIFAX_FAULT);
+  const std::string fault = message;
+  versifax_free_text(message);
+  int64_t requests = heap_request_count();
+  for (int64_t k = 1; k <= requests; ++k) {
+    reset_test_platform();
+    fail_heap_request_at(k);
+    int status = versifax_load_bytes(broken.data(), broken.size(), &poet, &message);
+    std::string call = seen(status, message);
+    // Even a fault's message that cannot be had, or is cut short, is a lack of memory.
+    EXPECT_TRUE(call == "[1] " + fault || is_refusal(call)) << "request " << k << ": " << call;
+    EXPECT_EQ(heap_blocks_outstanding(), 0) << "request " << k;
+  }
+}
+
+TEST(LibraryApiTest, ACallerMayAskForTheStatusAlone) {
+  reset_test_platform();
+  std::string text = worked();
+  std::string broken = text.substr(0, text.find("&VERBS"));
+  versifax_poet* poet;
+  EXPECT_EQ(versifax_load_bytes(broken.data(), broken.size(), &poet, nullptr), VERSIFAX_FAULT);
+  ASSERT_EQ(versifax_load_bytes(text.data(), text.size(), &poet, nullptr), VERSIFAX_OK);
+  versifax_composer* composer;
+  ASSERT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
+  uint32_t seed = 1;
+  const char* poem;
+  size_t length;
+  EXPECT_EQ(versifax_compose_with(composer, &seed, 6, 60, &poem, &length, nullptr), VERSIFAX_OK);
+  versifax_free_composer(composer);
+  char* alone;
+  fail_heap_request_at(1);
+  EXPECT_EQ(versifax_compose(poet, &seed, 6, 60, &alone, nullptr), VERSIFAX_NO_MEMORY);
+  versifax_free_poet(poet);
+  EXPECT_EQ(heap_blocks_outstanding(), 0);
+}
+
+TEST(LibraryApiTest, NoBytesAtAllAreABadArgument) {
+  versifax_poet* poet;
+  char* text;
+  EXPECT_EQ(versifax_load_bytes(nullptr, 0, &poet, &text), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_check(nullptr, 0, &text), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_load_bytes("", 0, &poet, &text), VERSIFAX_FAULT);  // an empty file
+  versifax_free_text(text);
+}
+
+TEST(LibraryApiTest, AReportGivesItsNumberOfFindings) {
+  struct Case {
+    const char* report;
+    int32_t findings;
+  } cases[] = {
+      {"Types: 1\nNouns: 1\nVerbs: 1\nExclamations: 1\nQualities: 0\n0 findings\n", 0},
+      {"Line 3: verb \"x\" lacked \"*obj\", which was added\n1 finding\n", 1},
+      {"No line is &NOUNS\n12 findings\n", 12},
+      {"", -1},
+      {"3 findings", -1},
+      {"findings\n", -1},
+      {nullptr, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(versifax_report_findings(c.report), c.findings) << (c.report != nullptr ? c.report : "NULL");
+}
+
+TEST(LibraryApiTest, TheVersionMacrosAreTheLibrarysVersion) {
+  EXPECT_EQ(std::to_string(VERSIFAX_VERSION_MAJOR) + "." + std::to_string(VERSIFAX_VERSION_MINOR) + "." +
+                std::to_string(VERSIFAX_VERSION_PATCH),
+            versifax_version());
 }
 
 }  // namespace

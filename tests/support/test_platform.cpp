@@ -9,6 +9,7 @@
 #include "support/platform.h"
 
 std::string captured_output;
+std::string captured_errors;
 
 namespace {
 
@@ -23,6 +24,7 @@ std::unordered_map<const void*, size_t> live_blocks;  // address to size
 
 void reset_test_platform(std::string_view text) {
   captured_output.clear();
+  captured_errors.clear();
   input.assign(text);
   input_position = 0;
   requests = 0;
@@ -58,6 +60,8 @@ void platform_free(void* block, size_t size) {
 void print_bytes(const char* data, size_t length) { captured_output.append(data, length); }
 
 void flush_output() {}
+
+void print_error(const char* text) { captured_errors += text; }
 
 int read_input_byte() {
   if (input_position == input.size()) return -1;

@@ -16,6 +16,9 @@ struct ProgramEnd {
 // Everything written to standard output since the last reset.
 extern std::string captured_output;
 
+// Everything written to standard error since the last reset.
+extern std::string captured_errors;
+
 // Clears the output, sets standard input, and makes the heap refuse nothing.
 void reset_test_platform(std::string_view input = {});
 
