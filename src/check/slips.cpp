@@ -3,10 +3,13 @@
 
 #include "check/slips.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 #include "check/findings.h"
@@ -19,9 +22,6 @@
 
 namespace {
 
-// The longest phrase the composer's buffers hold without growing.
-constexpr int64_t longest_plain_phrase = 255;
-
 // A vocabulary in which a line that draws new nouns takes more draws than
 // this, on average, is reported: its poems come slowly.
 constexpr double most_draws = 1000;
@@ -33,10 +33,9 @@ constexpr int64_t counted_pairs = int64_t{4} << 20;
 // What the checks below ask of the vocabulary as a whole, by type.
 struct TypeFacts {
   bool* carried_by_nouns;
-  bool* carried;                // by a noun or a quality
-  bool* used_by_verbs;          // in a verb's subject or object
-  int64_t* longest_possessive;  // of the nouns that carry the type
-  bool typed;                   // every entry has its types, so what fits what is known
+  bool* carried;        // by a noun or a quality
+  bool* used_by_verbs;  // in a verb's subject or object
+  bool typed;           // every entry has its types, so what fits what is known
 };
 
 bool* new_flags(Session* session, int32_t count) {
@@ -49,10 +48,8 @@ TypeFacts facts_of(Session* session, const Load& load) {
   const PoetData& poet = *load.poet;
   int32_t type_count = poet.type_count;
   TypeFacts facts{carried_types(session, poet), new_flags(session, type_count), new_flags(session, type_count),
-                  allocate_array<int64_t>(session, &session->scratch, type_count, nullptr),
                   std::none_of(load.faults.items, load.faults.items + load.faults.count, loses_types)};
   std::copy_n(facts.carried_by_nouns, type_count, facts.carried);
-  std::fill_n(facts.longest_possessive, type_count, 0);
   for (int32_t t = 0; t < type_count; ++t)
     for (int32_t q = 0; q < poet.types[t].quality_count; ++q)
       for (int32_t k = 0; k < poet.types[t].qualities[q].type_count; ++k)
@@ -61,13 +58,6 @@ TypeFacts facts_of(Session* session, const Load& load) {
     if (poet.verbs[i].subject_type < 0) continue;  // under a faulty type line
     facts.used_by_verbs[poet.verbs[i].subject_type] = true;
     facts.used_by_verbs[poet.verbs[i].object_type] = true;
-  }
-  for (int32_t i = 0; i < poet.noun_count; ++i) {
-    const PhraseEntry& noun = poet.nouns[i];
-    auto possessive = static_cast<int64_t>(pronoun_length(pronoun_possessive, noun.gender));
-    for (int32_t k = 0; k < noun.type_count; ++k)
-      facts.longest_possessive[noun.type_indices[k]] =
-          std::max(facts.longest_possessive[noun.type_indices[k]], possessive);
   }
   return facts;
 }
@@ -121,8 +111,7 @@ void check_self_growing(Session* session, Findings* findings, int32_t line, cons
 // Checks the noun or quality read from table line `line`; whether it fits a
 // verb only when `used_by_verbs` is given.
 void check_entry(Session* session, Findings* findings, const char* kind, const PhraseEntry& entry,
-                 const LineTable& table, int32_t line, const bool* used_by_verbs, int64_t phrase_length,
-                 bool behind_possessive) {
+                 const LineTable& table, int32_t line, const bool* used_by_verbs, bool behind_possessive) {
   int32_t number = table.line_numbers[line];
   if (entry.type_count == 0) return;  // a line without types, a fault of the file
   std::string_view text = entry.text;
@@ -131,9 +120,6 @@ void check_entry(Session* session, Findings* findings, const char* kind, const P
   const char* written = table.lines[line];
   int64_t declared = std::count(written, written + std::strlen(written), '/') - 1;
   if (declared > entry.type_count) add_finding(session, findings, number, {kind, " \"", text, "\" names a type twice"});
-  if (phrase_length > longest_plain_phrase)
-    add_finding(session, findings, number,
-                {kind, " \"", text, "\" makes a phrase of ", ::number(phrase_length), " bytes, more than 255"});
   check_leading_blank(session, findings, number, kind, entry.text, entry.text);
   if (!text.empty() && is_blank(text.back()))
     add_finding(session, findings, number,
@@ -185,6 +171,44 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
   }
 }
 
+void check_exclamation(Session* session, Findings* findings, const char* text, int32_t line, int64_t shortest_verb) {
+  check_leading_blank(session, findings, line, "exclamation", text, text);
+  check_placeholders(session, findings, line, "exclamation", text);
+  // With a space, the verb and ",\n" after it, and the terminator.
+  auto length = static_cast<int64_t>(std::strlen(text));
+  if (length + 1 + shortest_verb + 3 > poem_buffer_size) {
+    Quote q = quote(text);
+    add_finding(session, findings, line,
+                {"exclamation \"", q.text, q.ellipsis, "\" holds ", number(length),
+                 " bytes, more than a poem holds (64000) with a verb after it: a poem that draws it ends there. "
+                 "Shorten it."});
+  }
+}
+
+// Reports a line that is not UTF-8: the poems count its columns by its bytes
+// and give it no capital.
+void check_encoding(Session* session, Findings* findings, const LineTable& table, int32_t line) {
+  auto text = reinterpret_cast<const utf8proc_uint8_t*>(table.lines[line]);
+  auto length = static_cast<utf8proc_ssize_t>(std::strlen(table.lines[line]));
+  for (utf8proc_ssize_t at = 0; at < length;) {
+    if (text[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    utf8proc_int32_t code;
+    utf8proc_ssize_t bytes = utf8proc_iterate(text + at, length - at, &code);
+    if (bytes > 0) {
+      at += bytes;
+      continue;
+    }
+    add_finding(session, findings, table.line_numbers[line],
+                {"the line is not UTF-8 (its byte ", number(at + 1),
+                 " begins no character): poems count its columns by bytes and give it no capital. Save the file "
+                 "as UTF-8."});
+    return;
+  }
+}
+
 // Checks each type that is named once, and each quality group and its qualities.
 void check_type(Session* session, Findings* findings, int32_t t, const Load& load, const TypeFacts& facts) {
   const TypeEntry& type = load.poet->types[t];
@@ -197,9 +221,177 @@ void check_type(Session* session, Findings* findings, int32_t t, const Load& loa
     add_finding(session, findings, table.line_numbers[type.group_line],
                 {"qualities of ", std::string_view(type.name), " can never be drawn: no noun carries it"});
   for (int32_t q = 0; q < type.quality_count; ++q) {
-    int64_t phrase = facts.longest_possessive[t] + 1 + static_cast<int64_t>(std::strlen(type.qualities[q].text));
     check_entry(session, findings, "quality", type.qualities[q], table, type.group_line + 1 + q,
-                facts.typed ? facts.used_by_verbs : nullptr, facts.carried_by_nouns[t] ? phrase : 0, true);
+                facts.typed ? facts.used_by_verbs : nullptr, true);
+  }
+}
+
+// Lists over the types of a vocabulary, one list of type or entry indices
+// for each type, in arrays of the session's scratch.
+struct TypeLists {
+  int64_t* start;  // list t is items[start[t]] to items[start[t + 1]]
+  int32_t* items;
+};
+
+// The lists of `count` pairs (key, value) by key.
+TypeLists lists_by_key(Session* session, int32_t type_count, int64_t count, const int32_t* keys,
+                       const int32_t* values) {
+  TypeLists lists{allocate_array<int64_t>(session, &session->scratch, int64_t{type_count} + 1, nullptr),
+                  allocate_array<int32_t>(session, &session->scratch, count, nullptr)};
+  std::fill_n(lists.start, type_count + 1, 0);
+  for (int64_t i = 0; i < count; ++i) ++lists.start[keys[i] + 1];
+  std::partial_sum(lists.start, lists.start + type_count + 1, lists.start);
+  auto next = allocate_array<int64_t>(session, &session->scratch, type_count, nullptr);
+  std::copy_n(lists.start, type_count, next);
+  for (int64_t i = 0; i < count; ++i) lists.items[next[keys[i]]++] = values[i];
+  return lists;
+}
+
+// A set of types, marked with the number of the set it belongs to, so that a
+// new set needs no clearing.
+struct TypeSet {
+  int64_t* marks;
+  int64_t current = 0;
+  void clear() { ++current; }
+  void add(int32_t type) { marks[type] = current; }
+  bool has(int32_t type) const { return marks[type] == current; }
+};
+
+TypeSet new_type_set(Session* session, int32_t type_count) {
+  TypeSet set{allocate_array<int64_t>(session, &session->scratch, type_count, nullptr)};
+  std::fill_n(set.marks, type_count, -1);
+  return set;
+}
+
+// Adds to `set` every type that the lists of `types` hold.
+void add_listed(const TypeLists& lists, const int32_t* types, int32_t count, TypeSet* set) {
+  for (int32_t k = 0; k < count; ++k)
+    for (int64_t i = lists.start[types[k]]; i < lists.start[types[k] + 1]; ++i) set->add(lists.items[i]);
+}
+
+// What the check of qualities by role knows of the vocabulary: the pairs of
+// types the verbs have, both ways, the nouns of each type, and the entries of
+// more than one type, which may be a partner by two of them.
+struct RoleFacts {
+  TypeLists objects;   // of each subject type
+  TypeLists subjects;  // of each object type
+  TypeLists nouns;     // that carry each type
+  const PhraseEntry** many_typed;
+  int64_t many_typed_count;
+};
+
+RoleFacts role_facts(Session* session, const PoetData& poet) {
+  const VerbIndex& index = poet.verb_index;
+  int64_t slots = index.slot_mask + 1;
+  auto subjects = allocate_array<int32_t>(session, &session->scratch, poet.verb_count, nullptr);
+  auto objects = allocate_array<int32_t>(session, &session->scratch, poet.verb_count, nullptr);
+  int64_t pairs = 0;
+  for (int64_t slot = 0; slot < slots; ++slot) {
+    if (index.slots[slot].key < 0) continue;
+    subjects[pairs] = static_cast<int32_t>(index.slots[slot].key / poet.type_count);
+    objects[pairs++] = static_cast<int32_t>(index.slots[slot].key % poet.type_count);
+  }
+  int64_t carried = 0;
+  for (int32_t i = 0; i < poet.noun_count; ++i) carried += poet.nouns[i].type_count;
+  auto types = allocate_array<int32_t>(session, &session->scratch, carried, nullptr);
+  auto nouns = allocate_array<int32_t>(session, &session->scratch, carried, nullptr);
+  int64_t at = 0;
+  for (int32_t i = 0; i < poet.noun_count; ++i)
+    for (int32_t k = 0; k < poet.nouns[i].type_count; ++k) {
+      types[at] = poet.nouns[i].type_indices[k];
+      nouns[at++] = i;
+    }
+  int64_t entries = poet.noun_count;
+  for (int32_t t = 0; t < poet.type_count; ++t) entries += poet.types[t].quality_count;
+  auto many_typed = allocate_array<const PhraseEntry*>(session, &session->scratch, entries, nullptr);
+  int64_t many = 0;
+  auto add_if_many = [&](const PhraseEntry& entry) {
+    if (entry.type_count > 1) many_typed[many++] = &entry;
+  };
+  std::for_each(poet.nouns, poet.nouns + poet.noun_count, add_if_many);
+  for (int32_t t = 0; t < poet.type_count; ++t)
+    std::for_each(poet.types[t].qualities, poet.types[t].qualities + poet.types[t].quality_count, add_if_many);
+  return RoleFacts{lists_by_key(session, poet.type_count, pairs, subjects, objects),
+                   lists_by_key(session, poet.type_count, pairs, objects, subjects),
+                   lists_by_key(session, poet.type_count, carried, types, nouns), many_typed, many};
+}
+
+// A partner that each of two phrases fits in the same role: a phrase of the
+// vocabulary that carries a type of `first`, and one of `second`, the types
+// their verbs take in the other role. Looks at no more than `*budget` entries
+// of many types, and answers yes when it runs out.
+bool shared_partner(const TypeSet& first, const TypeSet& second, const bool* carried, int32_t type_count,
+                    const RoleFacts& facts, int64_t* budget) {
+  for (int32_t t = 0; t < type_count; ++t)
+    if (first.has(t) && second.has(t) && carried[t]) return true;
+  for (int64_t i = 0; i < facts.many_typed_count; ++i) {
+    if (--*budget < 0) return true;
+    const PhraseEntry& entry = *facts.many_typed[i];
+    const int32_t* types = entry.type_indices;
+    if (std::any_of(types, types + entry.type_count, [&](int32_t t) { return first.has(t); }) &&
+        std::any_of(types, types + entry.type_count, [&](int32_t t) { return second.has(t); }))
+      return true;
+  }
+  return false;
+}
+
+// Reports each quality that can never appear because, put in place of its
+// noun in the role that noun stands in, it fits no verb with the partner of
+// that line: the quality is drawn for a phrase between two lines, and the
+// next line must fit it, or both phrases are drawn again.
+void check_qualities_by_role(Session* session, Findings* findings, const Load& load, const TypeFacts& facts) {
+  const PoetData& poet = *load.poet;
+  int32_t type_count = poet.type_count;
+  if (std::none_of(poet.types, poet.types + type_count, [](const TypeEntry& type) { return type.quality_count > 0; }))
+    return;
+  RoleFacts roles = role_facts(session, poet);
+  TypeSet nouns_types = new_type_set(session, type_count);
+  TypeSet noun_objects = new_type_set(session, type_count);   // what the nouns take as objects
+  TypeSet noun_subjects = new_type_set(session, type_count);  // and as subjects
+  TypeSet quality_partners = new_type_set(session, type_count);
+  int64_t budget = int64_t{50} << 20;
+  for (int32_t t = 0; t < type_count; ++t) {
+    const TypeEntry& type = poet.types[t];
+    if (type.quality_count == 0 || !facts.carried_by_nouns[t]) continue;
+    nouns_types.clear();
+    for (int64_t i = roles.nouns.start[t]; i < roles.nouns.start[t + 1]; ++i) {
+      const PhraseEntry& noun = poet.nouns[roles.nouns.items[i]];
+      std::for_each(noun.type_indices, noun.type_indices + noun.type_count, [&](int32_t k) { nouns_types.add(k); });
+    }
+    noun_objects.clear();
+    noun_subjects.clear();
+    for (int32_t k = 0; k < type_count; ++k)
+      if (nouns_types.has(k)) {
+        add_listed(roles.objects, &k, 1, &noun_objects);
+        add_listed(roles.subjects, &k, 1, &noun_subjects);
+      }
+    bool as_subject = false, as_object = false;
+    for (int32_t k = 0; k < type_count; ++k) {
+      as_subject |= noun_objects.has(k) && facts.carried[k];
+      as_object |= noun_subjects.has(k) && facts.carried[k];
+    }
+    if (!as_subject && !as_object) continue;  // the nouns fit no verb, as their own findings say
+    for (int32_t q = 0; q < type.quality_count; ++q) {
+      const PhraseEntry& quality = type.qualities[q];
+      if (!carries_any(quality, facts.used_by_verbs)) continue;  // it fits no verb at all
+      bool appears = false;
+      for (bool subject : {true, false}) {
+        if (appears || !(subject ? as_subject : as_object)) continue;
+        quality_partners.clear();
+        add_listed(subject ? roles.objects : roles.subjects, quality.type_indices, quality.type_count,
+                   &quality_partners);
+        appears = shared_partner(subject ? noun_objects : noun_subjects, quality_partners, facts.carried, type_count,
+                                 roles, &budget);
+      }
+      if (appears) continue;
+      add_finding(session, findings, load.lines.line_numbers[type.group_line + 1 + q],
+                  {"quality \"", std::string_view(quality.text), "\" can never appear: in place of a noun of ",
+                   std::string_view(type.name),
+                   as_subject && as_object ? ", as subject or as object,"
+                   : as_subject            ? ", which stands only as a subject,"
+                                           : ", which stands only as an object,",
+                   " it fits no verb"});
+    }
   }
 }
 
@@ -239,22 +431,26 @@ void add_slips(Session* session, Findings* findings, const Load& load) {
   const LineTable& table = load.lines;
   TypeFacts facts = facts_of(session, load);
   for (int32_t i = 0; i < poet.verb_count; ++i) check_verb(session, findings, poet.verbs[i], poet, facts);
+  int64_t shortest_verb = INT64_MAX;
+  for (int32_t i = 0; i < poet.verb_count; ++i)
+    shortest_verb = std::min(shortest_verb, literal_bytes(poet.verbs[i].template_text));
   int32_t first_exclamation = table.markers[exclamations_start] + 1;
-  for (int32_t i = 0; i < poet.exclamation_count; ++i) {
-    int32_t line = table.line_numbers[first_exclamation + i];
-    check_leading_blank(session, findings, line, "exclamation", poet.exclamations[i], poet.exclamations[i]);
-    check_placeholders(session, findings, line, "exclamation", poet.exclamations[i]);
-  }
+  for (int32_t i = 0; i < poet.exclamation_count; ++i)
+    check_exclamation(session, findings, poet.exclamations[i], table.line_numbers[first_exclamation + i],
+                      shortest_verb);
   int32_t first_noun = table.markers[nouns_start] + 1;
   for (int32_t i = 0; i < poet.noun_count; ++i)
     check_entry(session, findings, "noun", poet.nouns[i], table, first_noun + i,
-                facts.typed ? facts.used_by_verbs : nullptr, static_cast<int64_t>(std::strlen(poet.nouns[i].text)),
-                false);
+                facts.typed ? facts.used_by_verbs : nullptr, false);
   for (int32_t t = 0; t < poet.type_count; ++t) check_type(session, findings, t, load, facts);
   if (table.markers[qualities_end] < table.markers[qualities_start])
     add_finding(
         session, findings, table.line_numbers[table.markers[qualities_end]],
         {"&ENDQUALITIES stands above &QUALITIES (line ", number(table.line_numbers[table.markers[qualities_start]]),
          "): no quality is ever read. Move it below the qualities."});
-  if (facts.typed) check_share_of_fitting_pairs(session, findings, poet);
+  if (facts.typed) {
+    check_share_of_fitting_pairs(session, findings, poet);
+    check_qualities_by_role(session, findings, load, facts);
+  }
+  for (int32_t i = 0; i < table.line_count; ++i) check_encoding(session, findings, table, i);
 }

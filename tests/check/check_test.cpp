@@ -139,7 +139,9 @@ const BrokenFile broken_files[] = {
      "Qualities: 1\n"
      "Line 9: noun \"the king/person/\" has no gender marker: write one of (he), (she), (it), (they), (i) and (we) "
      "after its text, in lower case.\n"
-     "1 finding\n"},
+     "Line 20: quality \"crown\" can never appear: in place of a noun of /person/, which stands only as a subject, "
+     "it fits no verb\n"
+     "2 findings\n"},
     {"NounWithCapitalMarker", "the king(he)/person/", "the king(He)/person/",
      "Trouble on line:\n"
      "the king(He)/person/\n"
@@ -152,7 +154,9 @@ const BrokenFile broken_files[] = {
      "Qualities: 1\n"
      "Line 9: noun \"the king(He)/person/\" has no gender marker (\"(He)\" is none): write one of (he), (she), (it), "
      "(they), (i) and (we) after its text, in lower case.\n"
-     "1 finding\n"},
+     "Line 20: quality \"crown\" can never appear: in place of a noun of /person/, which stands only as a subject, "
+     "it fits no verb\n"
+     "2 findings\n"},
     {"NounWithoutTypes", "the king(he)/person/", "the king(he)",
      "No types found for verb\x08"
      "It went wrong\n",
