@@ -35,6 +35,14 @@ if ! grep -q answered "$work/got" || [ "$(tail -n 1 "$work/got")" != "ENTER TO C
   cat "$work/got"; echo "the installed program, with no argument, did not compose from the installed vocabulary"; exit 1
 fi
 echo "the installed program, with no argument, composes from the installed vocabulary"
+# A poet.txt in the working folder comes before the installed one.
+mkdir "$work/own"
+printf '&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe owl(it)/bird/\n&ENDNOUNS\n&VERBS\n/bird/bird/\n*sub called to *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n' >"$work/own/poet.txt"
+(cd "$work/own" && printf q | "$prefix/bin/versifax" >"$work/got") || true
+if ! grep -q "called to the owl" "$work/got" || grep -q answered "$work/got"; then
+  cat "$work/got"; echo "the installed program, with no argument, did not prefer ./poet.txt"; exit 1
+fi
+echo "the installed program, with no argument, prefers ./poet.txt to the installed vocabulary"
 
 poet=$source/examples/sea.txt
 broken=$work/broken.txt
