@@ -40,9 +40,9 @@ void bound_count(std::string* option) {
   *option = option->substr(0, 2) + std::to_string(std::min(count, most));
 }
 
-// A failed call must say why, unless it ran out of memory for its message too.
+// A failed call must say why.
 void expect_message(int status, const char* message) {
-  if (status == VERSIFAX_OK || status == VERSIFAX_NO_MEMORY) return;
+  if (status == VERSIFAX_OK) return;
   if (message == nullptr || message[0] == '\0') __builtin_trap();
 }
 
@@ -61,13 +61,13 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
     uint32_t alone = seed;
     const char* poem;
     size_t length;
-    status = versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message);
+    status = versifax_compose_with_options(composer, &seed, &settings.poem, &poem, &length, &message);
     expect_message(status, message);
     versifax_free_text(message);
     if (status != VERSIFAX_OK) break;
     if (std::strlen(poem) != length) __builtin_trap();
     char* copy;
-    status = versifax_compose(poet, &alone, settings.lines_per_poem, settings.width, &copy, &message);
+    status = versifax_compose_options(poet, &alone, &settings.poem, &copy, &message);
     if (status == VERSIFAX_OK && (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
       __builtin_trap();
     versifax_free_text(copy);

@@ -68,6 +68,26 @@ VERSIFAX_API int versifax_load_bytes(const char* bytes, size_t size, versifax_po
 VERSIFAX_API int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
                                   char** message);
 
+/* How to compose: as -L, -W and -F give it. VERSIFAX_OPTIONS_DEFAULT holds
+   the console's defaults: 6 lines, 60 columns, and the poem exactly as the
+   vocabulary is written. */
+typedef struct versifax_options {
+  int32_t lines;  /* lines per poem; 0 or fewer give an empty poem */
+  int32_t width;  /* wrap width in display columns; 0 or less wraps no line */
+  int32_t fluent; /* nonzero: compose fluently, as -F: the form of each verb
+                     for its subject's person and of each noun for its role,
+                     no noun in both roles, no two pronouns of one gender in a
+                     line, "I" with its capital, and no line that reads as an
+                     earlier one of its poem */
+} versifax_options;
+
+#define VERSIFAX_OPTIONS_DEFAULT \
+  { 6, 60, 0 }
+
+/* Composes one poem as versifax_compose does, as `options` ask. */
+VERSIFAX_API int versifax_compose_options(const versifax_poet* poet, uint32_t* seed, const versifax_options* options,
+                                          char** poem, char** message);
+
 /* A composer holds the buffers that composing writes into, so that a host
    that composes many poems from one vocabulary makes them once; opaque. Use
    each composer on one thread at a time; several composers may compose from
@@ -83,6 +103,12 @@ VERSIFAX_API int versifax_new_composer(const versifax_poet* poet, versifax_compo
    for a NULL argument. */
 VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width,
                                        const char** poem, size_t* length, char** message);
+
+/* The same, as `options` ask. The first poem a composer composes fluently
+   takes the buffers of its readings, and fails when they cannot be had. */
+VERSIFAX_API int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed,
+                                               const versifax_options* options, const char** poem, size_t* length,
+                                               char** message);
 
 /* Releases a composer; NULL is ignored. */
 VERSIFAX_API void versifax_free_composer(versifax_composer* composer);

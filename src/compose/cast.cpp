@@ -25,8 +25,14 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
   slot->noun_index = i;
   slot->noun = &poet->nouns[i];
   slot->quality = nullptr;
+  slot->forms = poet->noun_forms != nullptr ? &poet->noun_forms[i] : nullptr;
   refresh_slot(slot);
 }
+
+// A fluent line's new nouns are drawn again while they are the same person,
+// for at most this many pairs that fit, then the last pair that fits stands:
+// so a vocabulary of one noun still gives its poems at once.
+constexpr int32_t most_pairs_of_one_person = 16;
 
 // The pairs' verb lists are gathered on the stack, up to this many. Nouns
 // carry a few types each, so only odd vocabularies (a line of dozens of
@@ -66,16 +72,6 @@ struct FittingLists {
 // Draws a new noun for the subject, then one for the object, until some verb
 // fits the two; the phrases then have no quality. The slots are set once the
 // pair is found, which draws exactly as pick_noun would at each step.
-void pick_fitting_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  int32_t s, o;
-  do {
-    s = random_below(random, poet->noun_count);
-    o = random_below(random, poet->noun_count);
-  } while (!nouns_fit(*poet, s, o));
-  set_noun(poet, subject, s);
-  set_noun(poet, object, o);
-}
-
 FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
   FittingLists found;
   for (int32_t s = 0; s < subject.type_count; ++s)
@@ -138,18 +134,48 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
   const PhraseEntry* noun = slot->noun;
   const TypeEntry& type = poet->types[noun->type_indices[random_below(random, noun->type_count)]];
   if (type.quality_count == 0) return;
-  slot->quality = &type.qualities[random_below(random, type.quality_count)];
+  int32_t q = random_below(random, type.quality_count);
+  slot->quality = &type.qualities[q];
+  slot->forms = type.quality_forms != nullptr ? &type.quality_forms[q] : nullptr;
   refresh_slot(slot);
 }
 
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun) {
+  Gender subject = poet->nouns[subject_noun].gender;
+  return subject_noun == object_noun ||
+         ((subject == gender_i || subject == gender_we) && poet->nouns[object_noun].gender == subject);
+}
+
+// The slots are set once the pair is found, which draws exactly as pick_noun
+// would at each step.
+void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart) {
+  int32_t s, o;
+  for (int32_t pairs_of_one_person = 0;;) {
+    do {
+      s = random_below(random, poet->noun_count);
+      o = random_below(random, poet->noun_count);
+    } while (!nouns_fit(*poet, s, o));
+    if (!apart || !same_person(poet, s, o) || ++pairs_of_one_person == most_pairs_of_one_person) break;
+  }
+  set_noun(poet, subject, s);
+  set_noun(poet, object, o);
+}
+
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart,
+                             int32_t* fitting) {
   if (!any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,
                      object->type_count))
-    pick_fitting_nouns(poet, subject, object, random);
+    draw_new_nouns(poet, subject, object, random, apart);
+  int32_t count;
+  int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
-    int32_t count = count_by_walk(poet, *subject, *object);
-    return &poet->verbs[nth_by_walk(poet, *subject, *object, random_below(random, count) + 1)];
+    count = count_by_walk(poet, *subject, *object);
+    chosen = nth_by_walk(poet, *subject, *object, random_below(random, count) + 1);
+  } else {
+    FittingLists found = fitting_lists(poet, *subject, *object);
+    count = found.total;
+    chosen = nth_listed_verb(found, random_below(random, count) + 1);
   }
-  FittingLists found = fitting_lists(poet, *subject, *object);
-  return &poet->verbs[nth_listed_verb(found, random_below(random, found.total) + 1)];
+  if (fitting != nullptr) *fitting = count;
+  return &poet->verbs[chosen];
 }

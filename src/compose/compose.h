@@ -21,6 +21,7 @@ struct PhraseSlot {
   Gender noun_gender;          // always the noun's own gender
   int32_t type_count;          // the quality's types if attached, else the noun's
   const int32_t* type_indices;
+  const PhraseForms* forms;  // of the quality's text if attached, else the noun's; null without forms
 };
 
 // The two buffers a phrase made of a possessive form and a quality is written
@@ -48,19 +49,51 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
-/// file order for a draw of n below their count. While none fits, both
-/// phrases get new nouns, the subject's first. REQUIRES: some pair of nouns
-/// fits a verb, as every loaded vocabulary ensures.
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
+/// file order for a draw of n below their count, which *fitting receives when
+/// given. While none fits, both phrases get new nouns (draw_new_nouns).
+/// REQUIRES: some pair of nouns fits a verb, as every loaded vocabulary
+/// ensures.
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                             bool apart = false, int32_t* fitting = nullptr);
+
+/// Draws a new noun for the subject, then one for the object, until some verb
+/// fits the two, and, when `apart`, they are not the same person
+/// (same_person), for a bounded number of fitting pairs; the phrases then
+/// have no quality.
+void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart);
+
+/// Returns whether the two slots hold the same noun, or two nouns that both
+/// speak in the first person of one number (i and i, we and we), which a
+/// fluent line keeps out of its two roles.
+bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun);
+
+// What a fluent poem keeps of its lines so far: each one's reading, its
+// words without its exclamation, to find a line that reads as an earlier
+// one. The arrays hold the readings of the most lines a poem can hold.
+struct Readings {
+  char* text;       // poem_buffer_size bytes: the readings, one after another
+  int32_t* starts;  // of each reading in `text`, and one past the last
+  uint64_t* heads;  // the first bytes of each reading
+};
+
+// A poem's lines are two bytes at least (",\n"): so many fit in a poem.
+constexpr int32_t most_lines = static_cast<int32_t>(poem_buffer_size / 2);
+
+/// Returns the buffers of the readings of a fluent poem, from the session's
+/// arena; ends the call when they cannot be had.
+Readings new_readings(Session* session);
 
 /// Writes one poem of `lines_per_poem` lines, wrapped to `width` columns,
 /// into the poem buffer of poem_buffer_size bytes, and returns its length;
 /// nothing for 0 or fewer lines. A line that would not fit is left out and
 /// ends the poem after the last whole line, which then ends with a full stop.
-/// Writes to nothing but the buffers and `random`: the vocabulary is only
-/// read, so that several calls may compose from it at once.
+/// With `readings` the poem is fluent: each verb and phrase in the form of
+/// its subject's person and its role, no noun in both roles, no two pronouns
+/// of one gender, "I" with its capital, and no line that reads as an earlier
+/// one. Writes to nothing but the buffers and `random`: the vocabulary is
+/// only read, so that several calls may compose from it at once.
 size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width);
+                    int32_t lines_per_poem, int32_t width, Readings* readings = nullptr);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
 // possessive and reflexive pronouns, the object phrase and its possessive.

@@ -3,9 +3,11 @@
 // phrases and the line, then changes the cast for the next line.
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "compose/compose.h"
+#include "poet/forms.h"
 #include "support/messages.h"
 #include "support/random.h"
 #include "support/session.h"
@@ -21,40 +23,147 @@ const char* choose_exclamation(const PoetData* poet, Random* random) {
   return poet->exclamations[random_below(random, poet->exclamation_count)];
 }
 
-// The text that stands for a phrase: a pronoun of `same_row` when it is the
-// same as on the line before, in the same role; the noun's possessive form
-// and the quality, written into the slot's buffer (phrase_buffer_size holds
-// every such form); or the noun's own text.
-const char* phrase_of(PhraseSlot* slot, const PhraseSlot& previous, PronounRow same_row, size_t* length) {
-  if (slot->noun_index == previous.noun_index && slot->quality == previous.quality) {
-    *length = pronoun_length(same_row, slot->pronoun_gender);
-    return pronoun(same_row, slot->pronoun_gender);
+// Whether the slot holds what it held on the line before: then the phrase
+// becomes a pronoun.
+bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
+  return slot.noun_index == previous.noun_index && slot.quality == previous.quality;
+}
+
+// The text of an entry in `role`: its form for that role in a fluent line,
+// or its text as written.
+const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, PronounRow role, bool fluent) {
+  return fluent && forms != nullptr ? forms->texts[role == pronoun_subject ? 0 : 1] : entry->text;
+}
+
+// The text that stands for a phrase in `role` (the subject or object row): a
+// pronoun when `as_pronoun`, "I" for the first person as a fluent subject;
+// the noun's possessive form and the quality, written into the slot's buffer
+// (phrase_buffer_size holds every such form); or the noun's own text.
+inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, size_t* length) {
+  if (as_pronoun) {
+    const char* form = fluent && role == pronoun_subject && slot->pronoun_gender == gender_i
+                           ? "I"
+                           : pronoun(role, slot->pronoun_gender);
+    *length = pronoun_length(role, slot->pronoun_gender);
+    return form;
   }
   if (slot->quality == nullptr) {
-    *length = std::strlen(slot->noun->text);
-    return slot->noun->text;
+    const char* text = text_in_role(slot->noun, slot->forms, role, fluent);
+    *length = std::strlen(text);
+    return text;
   }
+  const char* quality = text_in_role(slot->quality, slot->forms, role, fluent);
   char* out = append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
                      pronoun_length(pronoun_possessive, slot->noun_gender));
   *out++ = ' ';
-  out = append(out, slot->quality->text, std::strlen(slot->quality->text));
+  out = append(out, quality, std::strlen(quality));
   *out = '\0';
   *length = static_cast<size_t>(out - slot->phrase);
   return slot->phrase;
 }
 
-// The phrases are made object first, as the rules have it.
-Fillers fillers_of(PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
-                   const PhraseSlot& previous_object) {
+// Fills the placeholders' texts of a line. The phrases are made object
+// first, as the rules have it. In a fluent
+// line two pronouns of one gender would not tell who does what: the object
+// is then written as its phrase.
+void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
+          const PhraseSlot& previous_object, bool fluent) {
+  bool subject_pronoun = carries_over(*subject, previous_subject);
+  bool object_pronoun = carries_over(*object, previous_object);
+  if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
+    object_pronoun = false;
   size_t object_length, subject_length;
-  const char* object_text = phrase_of(object, previous_object, pronoun_object, &object_length);
-  const char* subject_text = phrase_of(subject, previous_subject, pronoun_subject, &subject_length);
-  return Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
-                  pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
-                  pronoun(pronoun_possessive, object->pronoun_gender)},
-                 {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
-                  pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
-                  pronoun_length(pronoun_possessive, object->pronoun_gender)}};
+  const char* object_text = phrase_of(object, pronoun_object, object_pronoun, fluent, &object_length);
+  const char* subject_text = phrase_of(subject, pronoun_subject, subject_pronoun, fluent, &subject_length);
+  *fillers = Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
+                      pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
+                      pronoun(pronoun_possessive, object->pronoun_gender)},
+                     {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
+                      pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
+                      pronoun_length(pronoun_possessive, object->pronoun_gender)}};
+}
+
+// The person of a subject of this gender, by which a verb's form is chosen.
+Person person_of(Gender gender) {
+  switch (gender) {
+    case gender_they:
+    case gender_we:
+      return person_plural;
+    case gender_i:
+      return person_first_singular;
+    default:
+      return person_third_singular;
+  }
+}
+
+// Writes the line of `verb` at `line`: its template as written, or, for a
+// fluent line, in the form of its subject's person.
+inline size_t write_line(char* line, size_t room, const PoetData* poet, const VerbEntry* verb, bool fluent,
+                         Gender subject, const char* exclamation, const Fillers& fillers, int32_t width) {
+  const char* text = verb->template_text;
+  int32_t first_piece = verb->first_piece;
+  bool one_pass = verb->one_pass;
+  if (fluent && poet->verb_forms != nullptr) {
+    const VerbForms& forms = poet->verb_forms[verb - poet->verbs];
+    Person person = person_of(subject);
+    text = forms.templates[person];
+    first_piece = forms.first_pieces[person];
+    one_pass = forms.one_pass[person];
+  }
+  return one_pass ? write_line_in_one_pass(line, room, exclamation, text, poet->template_pieces + first_piece, fillers,
+                                           width)
+                  : write_line_by_replacements(line, room, exclamation, text, fillers, width);
+}
+
+// A fluent line that reads as an earlier one is drawn again with another
+// verb up to this many times while more than one fits, then with new
+// phrases, up to most_redraws times in all; a line that still reads so stands.
+constexpr int32_t most_verb_redraws = 4;
+constexpr int32_t most_redraws = 8;
+
+// A fluent line's object is drawn again up to this many times while it is
+// the subject's person.
+constexpr int32_t most_object_redraws = 16;
+
+void keep_roles_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  for (int32_t k = 0; k < most_object_redraws && same_person(poet, subject->noun_index, object->noun_index); ++k)
+    pick_noun(poet, object, random);
+}
+
+// The first eight bytes of a reading (fewer, for a shorter one), which tell
+// most readings apart before their bytes are compared.
+uint64_t head_of(const char* text, size_t length) {
+  uint64_t head = 0;
+  std::memcpy(&head, text, std::min<size_t>(length, sizeof head));
+  return head;
+}
+
+// Whether one of the first `count` readings is `length` bytes at `text`.
+bool read_before(const Readings& readings, int32_t count, const char* text, size_t length, uint64_t head) {
+  for (int32_t k = 0; k < count; ++k)
+    if (readings.heads[k] == head && static_cast<size_t>(readings.starts[k + 1] - readings.starts[k]) == length &&
+        std::memcmp(readings.text + readings.starts[k], text, length) == 0)
+      return true;
+  return false;
+}
+
+// Writes the reading of line number `line` after the earlier ones; returns
+// whether it reads as none of them, and keeps it then, or when `last`. A
+// reading without room reads anew: nor will its line fit, which ends the poem.
+bool reads_anew(Readings* readings, int32_t line, const PoetData* poet, const VerbEntry* verb, Gender subject,
+                const Fillers& fillers, bool last) {
+  char* reading = readings->text + readings->starts[line];
+  auto room = static_cast<size_t>(readings->text + poem_buffer_size - reading);
+  size_t length = write_line(reading, room, poet, verb, true, subject, nullptr, fillers, INT32_MAX);
+  if (length == 0) {
+    readings->starts[line + 1] = readings->starts[line];
+    return true;
+  }
+  uint64_t head = head_of(reading, length);
+  if (read_before(*readings, line, reading, length, head) && !last) return false;
+  readings->starts[line + 1] = readings->starts[line] + static_cast<int32_t>(length);
+  readings->heads[line] = head;
+  return true;
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
@@ -88,8 +197,19 @@ PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet) {
   return PhraseBuffers{subject, object};
 }
 
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width) {
+Readings new_readings(Session* session) {
+  return Readings{allocate_array<char>(session, &session->arena, poem_buffer_size, nullptr),
+                  allocate_array<int32_t>(session, &session->arena, most_lines + 1, nullptr),
+                  allocate_array<uint64_t>(session, &session->arena, most_lines, nullptr)};
+}
+
+namespace {
+
+// The poem loop, made twice by the compiler: for exact poems, with none of
+// the fluent steps in its way, and for fluent ones.
+template <bool fluent>
+size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                     int32_t lines_per_poem, int32_t width, Readings* readings) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -101,19 +221,39 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
   PhraseSlot previous_object{};
   previous_subject.noun_index = -1;
   previous_object.noun_index = -1;
+  if (fluent) readings->starts[0] = 0;
 
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
   *w = '\0';
   for (int32_t line = 0; line < lines_per_poem; ++line) {
-    const VerbEntry* verb = choose_verb(poet, &subject, &object, random);
+    if (fluent) keep_roles_apart(poet, &subject, &object, random);
+    int32_t fitting;
+    const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent, &fitting);
     const char* exclamation = choose_exclamation(poet, random);
-    Fillers fillers = fillers_of(&subject, previous_subject, &object, previous_object);
+    // A fluent line that reads as an earlier one is drawn again: another
+    // verb while more than one fits, then other phrases.
+    Fillers fillers;
+    for (int32_t redraw = 0;; ++redraw) {
+      fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
+      if (!fluent || reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, redraw == most_redraws))
+        break;
+      if (fitting <= 1 || redraw >= most_verb_redraws) draw_new_nouns(poet, &subject, &object, random, true);
+      verb = choose_verb(poet, &subject, &object, random, true, &fitting);
+    }
     auto room = static_cast<size_t>(end - w);
-    size_t written = verb->one_pass
-                         ? write_line_in_one_pass(w, room, exclamation, verb->template_text,
-                                                  poet->template_pieces + verb->first_piece, fillers, width)
-                         : write_line_by_replacements(w, room, exclamation, verb->template_text, fillers, width);
+    size_t written;
+    if (fluent && exclamation == nullptr && readings->starts[line + 1] > readings->starts[line]) {
+      // A fluent line without an exclamation is its reading, wrapped.
+      auto length = static_cast<size_t>(readings->starts[line + 1] - readings->starts[line]);
+      written =
+          length + 1 <= room
+              ? wrap_lines(static_cast<char*>(std::memcpy(w, readings->text + readings->starts[line], length + 1)),
+                           length, width, room)
+              : 0;
+    } else {
+      written = write_line(w, room, poet, verb, fluent, subject.pronoun_gender, exclamation, fillers, width);
+    }
     if (written == 0) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;
@@ -125,4 +265,13 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);
+}
+
+}  // namespace
+
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width, Readings* readings) {
+  if (readings != nullptr)
+    return compose_lines<true>(poem_buffer, poet, phrases, random, lines_per_poem, width, readings);
+  return compose_lines<false>(poem_buffer, poet, phrases, random, lines_per_poem, width, nullptr);
 }

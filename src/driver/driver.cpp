@@ -37,7 +37,7 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'L':
     case 'l':
-      settings->lines_per_poem = parse_decimal(value);
+      settings->poem.lines = parse_decimal(value);
       break;
     case 'S':
     case 's':
@@ -45,7 +45,11 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'W':
     case 'w':
-      settings->width = parse_decimal(value);
+      settings->poem.width = parse_decimal(value);
+      break;
+    case 'F':
+    case 'f':
+      settings->poem.fluent = 1;
       break;
     case 'N':
     case 'n':
@@ -201,7 +205,11 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;
     size_t length;
-    versifax_compose_with(composer, &seed, settings.lines_per_poem, settings.width, &poem, &length, &message);
+    if (versifax_compose_with_options(composer, &seed, &settings.poem, &poem, &length, &message) != VERSIFAX_OK) {
+      versifax_free_composer(composer);
+      versifax_free_poet(poet);
+      fail_with(message);  // a fluent composer's first poem could not have its buffers
+    }
     print_text("\n\n");
     if (settings.print_seeds) {
       char seed_line[16];

@@ -4,18 +4,18 @@
 
 #include <cstdint>
 
+#include "versifax.h"
+
 struct Random;
-typedef struct versifax_poet versifax_poet;
 
 // The settings of a run, changed only while the options are read.
 struct Settings {
-  int32_t lines_per_poem = 6;     // option L
-  int32_t width = 60;             // option W
-  bool batch_mode = false;        // option N: print poem_count poems, read nothing
-  int32_t poem_count = 0;         // option N
-  bool print_seeds = false;       // option I: print the seed of every poem before it
-  bool check_vocabulary = false;  // option C: print the vocabulary check, compose nothing
-  bool help = false;              // option ?, H or h: print the help text, compose nothing
+  versifax_options poem = VERSIFAX_OPTIONS_DEFAULT;  // options L, W and F
+  bool batch_mode = false;                           // option N: print poem_count poems, read nothing
+  int32_t poem_count = 0;                            // option N
+  bool print_seeds = false;                          // option I: print the seed of every poem before it
+  bool check_vocabulary = false;                     // option C: print the vocabulary check, compose nothing
+  bool help = false;                                 // option ?, H or h: print the help text, compose nothing
 };
 
 /// Returns the value of the decimal digits at the start of `text`, wrapping

@@ -29,6 +29,7 @@ struct versifax_composer {
   const PoetData* data = nullptr;
   PhraseBuffers phrases = {};
   char* buffer = nullptr;  // poem_buffer_size bytes
+  Readings readings = {};  // for fluent poems, made for the first
 };
 
 namespace {
@@ -164,16 +165,31 @@ int versifax_new_composer(const versifax_poet* poet, versifax_composer** compose
   return VERSIFAX_OK;
 }
 
-int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
-                          size_t* length, char** message) {
-  if (composer == nullptr || seed == nullptr || poem == nullptr || length == nullptr) return VERSIFAX_BAD_ARGUMENT;
+int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, const versifax_options* options,
+                                  const char** poem, size_t* length, char** message) {
+  if (composer == nullptr || seed == nullptr || options == nullptr || poem == nullptr || length == nullptr)
+    return VERSIFAX_BAD_ARGUMENT;
   if (message != nullptr) *message = nullptr;
+  if (options->fluent && composer->readings.text == nullptr) {
+    Session* session = &composer->session;
+    Readings readings;
+    int status = run_in_session(session, message, [&] { readings = new_readings(session); });
+    if (status != VERSIFAX_OK) return status;
+    composer->readings = readings;
+  }
   Random random;
   random_seed(&random, *seed);
-  *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, lines, width);
+  *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
+                         options->fluent ? &composer->readings : nullptr);
   *seed = random.state;
   *poem = composer->buffer;
   return VERSIFAX_OK;
+}
+
+int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
+                          size_t* length, char** message) {
+  versifax_options options = {lines, width, 0};
+  return versifax_compose_with_options(composer, seed, &options, poem, length, message);
 }
 
 void versifax_free_composer(versifax_composer* composer) {
@@ -182,9 +198,9 @@ void versifax_free_composer(versifax_composer* composer) {
   free_record(composer);
 }
 
-int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
-                     char** message) {
-  if (poet == nullptr || seed == nullptr || poem == nullptr) return VERSIFAX_BAD_ARGUMENT;
+int versifax_compose_options(const versifax_poet* poet, uint32_t* seed, const versifax_options* options, char** poem,
+                             char** message) {
+  if (poet == nullptr || seed == nullptr || options == nullptr || poem == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *poem = nullptr;
   versifax_composer* composer;
   int status = versifax_new_composer(poet, &composer, message);
@@ -192,14 +208,22 @@ int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, i
   const char* text;
   size_t length;
   uint32_t next = *seed;
-  versifax_compose_with(composer, &next, lines, width, &text, &length, message);
-  *poem = hand_out(text, length);
-  if (*poem == nullptr)
-    status = no_memory(message);
-  else
-    *seed = next;
+  status = versifax_compose_with_options(composer, &next, options, &text, &length, message);
+  if (status == VERSIFAX_OK) {
+    *poem = hand_out(text, length);
+    if (*poem == nullptr)
+      status = no_memory(message);
+    else
+      *seed = next;
+  }
   versifax_free_composer(composer);
   return status;
+}
+
+int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
+                     char** message) {
+  versifax_options options = {lines, width, 0};
+  return versifax_compose_options(poet, seed, &options, poem, message);
 }
 
 int versifax_check(const char* bytes, size_t size, char** report) {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "poet/forms.h"
 #include "poet/poet.h"
 #include "poet/sections.h"
 #include "poet/templates.h"
@@ -75,6 +76,7 @@ Load build_poet(Session* session, Load load, char* text, int64_t size) {
   read_nouns(session, &load, lookup);
   read_verbs(session, &load, lookup);
   read_qualities(session, &load, lookup);
+  prepare_phrase_forms(session, poet);
   const Faults& faults = load.faults;
   bool typed = std::none_of(faults.items, faults.items + faults.count,
                             [](const Fault& fault) { return loses_types(fault) || hides_a_section(fault); });

@@ -32,14 +32,30 @@ struct PhraseEntry {
   int32_t inline_types[2];  // the types of an entry that carries at most two
 };
 
+// The two texts of a noun or quality with form groups: for the subject, and
+// for the object (poet/forms.h).
+struct PhraseForms {
+  const char* texts[2];
+};
+
+// The templates of a verb with form groups, one for each Person of its
+// subject, as the fluent composer writes them: each with its prepared pieces
+// and writer, as the verb's own template has.
+struct VerbForms {
+  char* templates[3];
+  int32_t first_pieces[3];
+  bool one_pass[3];
+};
+
 // One type, with the qualities listed under it.
 struct TypeEntry {
   int32_t quality_count;
-  PhraseEntry* qualities;  // null while quality_count is 0
-  char* name;              // as written in the file, both slashes included
-  int32_t naming_lines;    // lines of the whole file that hold the name
-  int32_t line_number;     // the first of them, in the file as written
-  int32_t group_line;      // the line table's index of its quality group's type line, or -1
+  PhraseEntry* qualities;      // null while quality_count is 0
+  char* name;                  // as written in the file, both slashes included
+  int32_t naming_lines;        // lines of the whole file that hold the name
+  int32_t line_number;         // the first of them, in the file as written
+  int32_t group_line;          // the line table's index of its quality group's type line, or -1
+  PhraseForms* quality_forms;  // by quality, where one of them holds forms; else null
 };
 
 // Bytes in the buffer that holds one whole poem, its line breaks and
@@ -62,4 +78,6 @@ struct PoetData {
   TemplatePiece* template_pieces;  // the prepared templates of all verbs, one after another
   int64_t longest_quality_text;    // of all qualities' texts
   bool phrases_hold_star;          // some noun, quality or exclamation holds a "*"
+  VerbForms* verb_forms;           // by verb, where some verb holds forms; else null
+  PhraseForms* noun_forms;         // by noun, where some noun holds forms; else null
 };

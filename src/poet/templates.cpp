@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "poet/forms.h"
 #include "poet/poet.h"
 #include "support/messages.h"
 #include "support/session.h"
@@ -90,6 +91,25 @@ void keep_template(Session* session, VerbEntry* verb, bool lacks_subject, bool l
 
 bool holds(const char* text, const char* placeholder) { return std::strstr(text, placeholder) != nullptr; }
 
+// A verb's forms when its template holds no form group: the template itself
+// for every person.
+VerbForms same_forms(const VerbEntry& verb) {
+  VerbForms forms{};
+  for (int32_t person = 0; person < person_count; ++person) {
+    forms.templates[person] = verb.template_text;
+    forms.first_pieces[person] = verb.first_piece;
+  }
+  return forms;
+}
+
+// The forms of the verbs, made when verb `count` is the first to hold a form
+// group: those before it have none.
+VerbForms* forms_so_far(Session* session, const PoetData* poet, int32_t count) {
+  auto forms = allocate_array<VerbForms>(session, &session->arena, poet->verb_count, nullptr);
+  for (int32_t i = 0; i < count; ++i) forms[i] = same_forms(poet->verbs[i]);
+  return forms;
+}
+
 }  // namespace
 
 void complete_templates(Session* session, PoetData* poet) {
@@ -112,6 +132,18 @@ void complete_templates(Session* session, PoetData* poet) {
       split = split_template(session, verb.template_text, &pieces, &kinds);
     }
     verb.first_piece = split ? static_cast<int32_t>(first) : -1;
+    if (holds_forms(verb.template_text)) {
+      if (poet->verb_forms == nullptr) poet->verb_forms = forms_so_far(session, poet, i);
+      VerbForms& forms = poet->verb_forms[i];
+      for (int32_t person = 0; person < person_count; ++person) {
+        forms.templates[person] = choose_forms(session, &session->arena, verb.template_text, person);
+        int64_t start = pieces.count;
+        forms.first_pieces[person] =
+            split_template(session, forms.templates[person], &pieces, &kinds) ? static_cast<int32_t>(start) : -1;
+      }
+    } else if (poet->verb_forms != nullptr) {
+      poet->verb_forms[i] = same_forms(verb);
+    }
   }
   poet->template_pieces = grow_array(session, &session->arena, pieces.items, pieces.count, pieces.count);
 }
@@ -125,6 +157,9 @@ void choose_line_writers(PoetData* poet) {
   // in the order they stand, and writes text that no later replacement can
   // match; so copying the pieces and the replacements in one pass gives the
   // same bytes. Every other verb is written by the five replacements.
-  for (int32_t i = 0; i < poet->verb_count; ++i)
+  for (int32_t i = 0; i < poet->verb_count; ++i) {
     poet->verbs[i].one_pass = poet->verbs[i].first_piece >= 0 && !poet->phrases_hold_star;
+    for (int32_t person = 0; poet->verb_forms != nullptr && person < person_count; ++person)
+      poet->verb_forms[i].one_pass[person] = poet->verb_forms[i].first_pieces[person] >= 0 && !poet->phrases_hold_star;
+  }
 }

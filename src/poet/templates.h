@@ -9,7 +9,8 @@ struct Session;
 /// Copies every verb's template, its line so far, into the session's arena,
 /// with "*sub " put in front of one that lacks "*sub" and " *obj" after one
 /// that lacks "*obj", and fills poet->template_pieces and each verb's
-/// first_piece. Ends the call if memory cannot be had.
+/// first_piece; where some template holds form groups, fills the forms of
+/// every verb (poet->verb_forms). Ends the call if memory cannot be had.
 void complete_templates(Session* session, PoetData* poet);
 
 /// Sets each verb's one_pass. REQUIRES: the templates are complete and every

@@ -95,7 +95,7 @@ TypeLookup discover_types(Session* session, const LineTable& table, PoetData* po
   for (int32_t index = 0; index < count; ++index) {
     const TypeSighting& seen = sightings[count - 1 - index];
     char* name = copy_text(session, &session->arena, seen.name.data(), seen.name.size());
-    types[index] = TypeEntry{0, nullptr, name, seen.naming_lines, seen.first_line, -1};
+    types[index] = TypeEntry{0, nullptr, name, seen.naming_lines, seen.first_line, -1, nullptr};
   }
   for (size_t s = 0; s < lookup.slot_count; ++s)
     if (lookup.slots[s].name != nullptr) lookup.slots[s].index = count - 1 - lookup.slots[s].index;

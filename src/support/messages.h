@@ -45,7 +45,7 @@ inline constexpr char no_types_found_for_verb[] = "No types found for verb\b";
 inline constexpr char strangely_this_noun_had_no_types[] = "Strangely this noun had no types\n";
 
 // The driver. The help text keeps the original lines as they stand; the
-// lines for -N, -I, -C and -h and the installed vocabulary are added.
+// lines for -N, -I, -F, -C and -h and the installed vocabulary are added.
 inline constexpr char couldnt_allocate_space_for_subject_string[] = "Couldnt allocate space for subject string\n";
 inline constexpr char couldnt_allocate_space_for_object_string[] = "Couldnt allocate space for object string\n";
 inline constexpr char ran_out_of_memory_allocating_buffer_to_recieve_poems[] =
@@ -64,6 +64,7 @@ inline constexpr char help_text[] =
     "    -Lnn  Set lines per poem to nn (default 6)\n"
     "    -Nnn  Print nn poems without prompts, then end\n"
     "    -I    Print before each poem the seed that gives it\n"
+    "    -F    Compose fluently: forms by person, no repeats\n"
     "    -C    Check the poet file and end\n"
     "    -h    Show this help screen\n"
     "    ?     Show this help screen\n"

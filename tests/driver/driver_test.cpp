@@ -41,8 +41,8 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
     Settings settings;
     Random random;
     apply_option(c.argument, &settings, &random);
-    EXPECT_EQ(settings.lines_per_poem, c.lines) << c.argument;
-    EXPECT_EQ(settings.width, c.width) << c.argument;
+    EXPECT_EQ(settings.poem.lines, c.lines) << c.argument;
+    EXPECT_EQ(settings.poem.width, c.width) << c.argument;
   }
 }
 

@@ -21,7 +21,7 @@ const std::string prompt = "\nENTER TO CONTINUE - Q = QUIT\n";
 std::string run_on(const std::string& poet) {
   reset_test_platform();
   Settings settings;
-  settings.lines_per_poem = 1;
+  settings.poem.lines = 1;
   versifax_poet* loaded;
   char* message;
   std::string output;

@@ -1,0 +1,49 @@
+// Forms: the groups "{A|B}" and "{A|B|C}" of a verb template, one form for
+// each person of its subject, and "{S|O}" of a noun or quality, one for each
+// role, from which the fluent composer takes the one a line needs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Arena;
+struct PoetData;
+struct Session;
+
+// One group of a text: from its "{" to its "}", or to the end of the text for
+// a group that is not closed.
+struct FormGroup {
+  const char* start;  // its "{"
+  const char* end;    // one past its "}", or the end of the text
+  int32_t form_count;
+  bool closed;
+};
+
+/// Returns the first group at `from` or after it, in text that ends at
+/// `text_end`; its start is null when there is none. A "{" inside a group
+/// ends that group, which is then not closed.
+FormGroup next_form_group(const char* from, const char* text_end);
+
+/// Returns whether `text` holds a form group, closed or not.
+bool holds_forms(const char* text);
+
+// The persons of a subject, by which a verb's form is chosen: the first form
+// for he, she and it, the second for they and we, the third for i (or the
+// second when the group has only two).
+enum Person : int32_t { person_third_singular, person_plural, person_first_singular, person_count };
+
+/// Returns the form of a closed group for `choice`, a Person for a verb or 0
+/// (subject) and 1 (object) for a noun: form `choice`, or the group's last
+/// when it has fewer.
+const char* form_of(const FormGroup& group, int32_t choice, size_t* length);
+
+/// Returns a copy of `text` in `arena` with every closed group replaced by
+/// its form for `choice`; a group that is not closed stays as it is. Ends the
+/// call if the copy cannot be had.
+char* choose_forms(Session* session, Arena* arena, const char* text, int32_t choice);
+
+/// Fills the forms of every noun and quality of the vocabulary, for each
+/// role, where any of them holds a form group (poet->noun_forms and each
+/// type's quality_forms; null where none does). Ends the call if memory
+/// cannot be had.
+void prepare_phrase_forms(Session* session, PoetData* poet);
