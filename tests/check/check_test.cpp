@@ -643,6 +643,18 @@ const BrokenFile broken_files[] = {
      "/person/ and /star/ (line 12) and /person/ and /moon/ (line 16) as subject and object. Give some nouns the types "
      "that a verb asks for, or a verb the types that the nouns carry.\n"
      "1 finding\n"},
+    {"NoVerbFitsTwoTypesAndTwoPairs", nullptr, unfitting(2, 2),
+     "No verb fits any pair of nouns\n"
+     "Couldnt load poet\n",
+     "Types: 4\n"
+     "Nouns: 2\n"
+     "Verbs: 2\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "No verb fits any pair of nouns: the nouns carry /t1/ and /t2/, and the verbs ask for /t1/ and /x1/ (line 10) and "
+     "/t2/ and /x2/ (line 12) as subject and object. Give some nouns the types that a verb asks for, or a verb the "
+     "types that the nouns carry.\n"
+     "1 finding\n"},
     {"NoVerbFitsTenTypesAndTenPairs", nullptr, unfitting(10, 10),
      "No verb fits any pair of nouns\n"
      "Couldnt load poet\n",
