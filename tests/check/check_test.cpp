@@ -108,6 +108,15 @@ const BrokenFile broken_files[] = {
      "The file has none of the section markers &EXCLAMATIONS, &ENDEXCLAMATIONS, &NOUNS, &ENDNOUNS, &VERBS, &ENDVERBS, "
      "&QUALITIES and &ENDQUALITIES: it is no poet file, or its markers are misspelt.\n"
      "2 findings\n"},
+    // One line without a line feed is text all the same.
+    {"OneLineOfProse", nullptr, "It was a dark and stormy night.",
+     "Couldnt allocate 0 bytes\n"
+     "Ran out of memory\n",
+     "No line names a type: a type is a name between two slashes, as /person/, and every noun, quality and verb group "
+     "needs one.\n"
+     "The file has none of the section markers &EXCLAMATIONS, &ENDEXCLAMATIONS, &NOUNS, &ENDNOUNS, &VERBS, &ENDVERBS, "
+     "&QUALITIES and &ENDQUALITIES: it is no poet file, or its markers are misspelt.\n"
+     "2 findings\n"},
     {"NoStartMarker", "&EXCLAMATIONS\n", "",
      "Couldnt find &EXCLAMATIONS\n"
      "Couldnt load poet\n",
@@ -160,11 +169,12 @@ const BrokenFile broken_files[] = {
      "Couldnt load poet\n",
      "No line is &ENDQUALITIES, the end of the qualities section: add it on a line of its own, after the qualities.\n"
      "1 finding\n"},
-    {"MisspeltMarkerCutAt72Bytes", "&ENDVERBS\n", std::string(70, ' ') + "&endverbs\n",
-     "Couldnt find &ENDVERBS\n"
+    // On the first line the loader keeps (after the comments), which the search for it must not pass over.
+    {"MisspeltFirstMarkerCutAt72Bytes", "&EXCLAMATIONS\n", std::string(70, ' ') + "&exclamations\n",
+     "Couldnt find &EXCLAMATIONS\n"
      "Couldnt load poet\n",
-     "Line 16: \"" + std::string(70, ' ') +
-         "&e...\" is not the marker &ENDVERBS: a marker stands alone at the start of its line, in capitals.\n"
+     "Line 3: \"" + std::string(70, ' ') +
+         "&e...\" is not the marker &EXCLAMATIONS: a marker stands alone at the start of its line, in capitals.\n"
          "1 finding\n"},
     {"EmptySection", "the king(he)/person/\nthe moon(it)/thing/\n", "",
      "No nouns found\n"
@@ -253,6 +263,25 @@ const BrokenFile broken_files[] = {
          filler(64) +
          "...\" has no gender marker: write one of (he), (she), (it), (they), (i) and (we) after its text, in lower "
          "case.\n"
+         "Line 20: quality \"crown\" can never appear: in place of a noun of /person/, which stands only as a subject, "
+         "it fits no verb\n"
+         "2 findings\n"},
+    {"NounWithoutMarkerOf72BytesQuotedWhole", "the king(he)/person/", "the king" + filler(56) + "/person/",
+     "Trouble on line:\n"
+     "the king" +
+         filler(56) +
+         "/person/\n"
+         "Couldnt find genda of noun\n"
+         "It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 1\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 9: noun \"the king" +
+         filler(56) +
+         "/person/\" has no gender marker: write one of (he), (she), (it), (they), (i) and (we) after its text, in "
+         "lower case.\n"
          "Line 20: quality \"crown\" can never appear: in place of a noun of /person/, which stands only as a subject, "
          "it fits no verb\n"
          "2 findings\n"},
@@ -624,6 +653,25 @@ const BrokenFile broken_files[] = {
      "Line 9: type /persn/ is named on this line only\n"
      "Line 15: verb \"*sub looked at *obj\" can never be used: no noun or quality carries /person/\n"
      "Line 19: qualities of /person/ can never be drawn: no noun carries it\n"
+     "5 findings\n"},
+    // The verbs section runs on past the qualities: its check of type lines
+    // comes before the faults of the qualities on the same line.
+    {"QualitiesInsideTheVerbsSection", "&ENDVERBS\n\n&QUALITIES\n/person/\ncrown(it)/thing/\n",
+     "&QUALITIES\n/person/\ncrown(it)/thing\n&ENDVERBS\n", "No types found for verb\x08It went wrong\n",
+     "Types: 2\n"
+     "Nouns: 2\n"
+     "Verbs: 2\n"
+     "Exclamations: 1\n"
+     "Qualities: 1\n"
+     "Line 16: verb \"*sub &QUALITIES *obj\" lacked \"*sub\" and \"*obj\", which was added\n"
+     "Line 17: the type line \"/person/\" has no verb under it, so its types apply to none: put verbs under it, or "
+     "remove it.\n"
+     "Line 18: \"crown(it)/thing\" holds a slash, so it is read as a type line, and it has no verb under it: a verb "
+     "holds no slash.\n"
+     "Line 18: quality \"crown(it)/thing\" has no type (it holds one slash): write its types after the marker, each "
+     "between slashes, as the king(he)/person/.\n"
+     "Line 19: \"&ENDVERBS\" holds no \"(\", so it is read as a group's type line, but it names no type: write the "
+     "group's type, as /person/, or give the quality its gender marker and types.\n"
      "5 findings\n"},
     // The lists of the types the nouns carry and of the pairs the verbs ask
     // for: each item once, where it is first met, ten at most.

@@ -37,6 +37,12 @@ const SlipCase slip_cases[] = {
      counts(2, 2, 2, 1, 1) +
          "Line 16: quality \"crown\" can never appear: in place of a noun of /person/, as subject or as object, it "
          "fits no verb\n1 finding\n"},
+    // A quality that fits no verb at all is said so, and only so.
+    {"QualityThatFitsNoVerb",
+     poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n/thing/thing/\n*sub hid *obj\n",
+               "/person/\ncrown(it)/gold/\n"),
+     counts(3, 2, 2, 1, 1) +
+         "Line 16: type /gold/ is named on this line only\nLine 16: quality \"crown\" fits no verb\n2 findings\n"},
     {"QualityThatFitsTheSameRoleAsItsNoun",
      poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n/thing/thing/\n*sub hid *obj\n",
                "/person/\ncrown(it)/thing/\n"),
@@ -204,6 +210,12 @@ const SlipCase slip_cases[] = {
          "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
          "after the text, as the king(he).\n"
          "24 findings\n"},
+    // Qualities are drawn by the types of a noun, never of a quality.
+    {"QualitiesOfATypeThatOnlyAQualityCarries",
+     poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n",
+               "/person/\ncrown(it)/person/gold/\n/gold/\nshine(it)/person/\n"),
+     counts(2, 1, 1, 1, 2) + "Line 14: qualities of /gold/ can never be drawn: no noun carries it\n"
+                             "1 finding\n"},
     // Every pair is tried: one in a thousand fits, which is no finding; one
     // in 2048 is.
     {"OneInAThousandPairsFitsAVerb",
@@ -215,6 +227,14 @@ const SlipCase slip_cases[] = {
                "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
      counts(2, 2048, 2, 1, 0) +
          "Only 0.0488% of the pairs of nouns fit a verb (1 in 2048): a line whose phrases fit no verb draws about 2048 "
+         "pairs of new nouns before one fits. Give more nouns the types that the verbs ask for.\n"
+         "1 finding\n"},
+    // 2 pairs in 2047 fit: a line draws 1023.5 pairs, said as 1024.
+    {"FewerThanOneInAThousandPairsFitWithTheDrawsRounded",
+     poet_text("the one(it)/a/\nthe other(it)/a/\n" + numbered_lines(2045, "stone #(it)/b/"),
+               "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
+     counts(2, 2047, 2, 1, 0) +
+         "Only 0.0977% of the pairs of nouns fit a verb (1 in 1024): a line whose phrases fit no verb draws about 1024 "
          "pairs of new nouns before one fits. Give more nouns the types that the verbs ask for.\n"
          "1 finding\n"},
     // Past 2048 nouns the pairs are drawn as the composer draws them, from
