@@ -675,7 +675,7 @@ const BrokenFile broken_files[] = {
      "5 findings\n"},
     // The lists of the types the nouns carry and of the pairs the verbs ask
     // for: each item once, where it is first met, ten at most.
-    {"NoVerbFitsOneTypeAndThreePairs", nullptr,
+    {"NoVerbFitsOneTypeAndThreePairsOfFourVerbs", nullptr,
      poet_text("the king(he)/person/\nthe queen(she)/person/\n",
                "/person/ghost/\n*sub feared *obj\n/person/star/\n*sub watched *obj\n/person/ghost/\n*sub fled *obj\n"
                "/person/moon/\n*sub sang to *obj\n",
