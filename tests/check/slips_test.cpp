@@ -37,6 +37,12 @@ const SlipCase slip_cases[] = {
      counts(2, 2, 2, 1, 1) +
          "Line 16: quality \"crown\" can never appear: in place of a noun of /person/, as subject or as object, it "
          "fits no verb\n1 finding\n"},
+    // A quality that fits no verb at all is said so, and only so.
+    {"QualityThatFitsNoVerb",
+     poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n/thing/thing/\n*sub hid *obj\n",
+               "/person/\ncrown(it)/gold/\n"),
+     counts(3, 2, 2, 1, 1) +
+         "Line 16: type /gold/ is named on this line only\nLine 16: quality \"crown\" fits no verb\n2 findings\n"},
     {"QualityThatFitsTheSameRoleAsItsNoun",
      poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n/thing/thing/\n*sub hid *obj\n",
                "/person/\ncrown(it)/thing/\n"),
@@ -56,9 +62,11 @@ const SlipCase slip_cases[] = {
      counts(1, 1, 1, 2, 0) + "Line 3: exclamation \"" + std::string(72, 'o') +
          "...\" holds 63992 bytes, more than a poem holds (64000) with a verb after it: a poem that draws it ends "
          "there. Shorten it.\n1 finding\n"},
+    // It fits with the shortest verb, not with the longer one.
     {"ExclamationThatJustFits",
-     poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n", "", std::string(63991, 'o') + "\n"),
-     counts(1, 1, 1, 1, 0) + "0 findings\n"},
+     poet_text("the king(he)/person/\n", "/person/person/\n*sub looked at *obj\n*sub saw *obj\n", "",
+               std::string(63991, 'o') + "\n"),
+     counts(1, 1, 2, 1, 0) + "0 findings\n"},
     {"LinesThatAreNotUtf8",
      poet_text("\xe9lise(she)/person/\n\xc3\xa9milie(she)/person/\n", "/person/person/\n*sub saw *obj\n", "",
                "h\xc3\xa9las\xff\n"),
@@ -67,6 +75,177 @@ const SlipCase slip_cases[] = {
          "it no capital. Save the file as UTF-8.\n"
          "Line 5: the line is not UTF-8 (its byte 1 begins no character): poems count its columns by bytes and give "
          "it no capital. Save the file as UTF-8.\n2 findings\n"},
+    {"VerbWhoseTypesNoNounCarriesNamesItsSubjectsType",
+     poet_text("the king(he)/person/\n",
+               "/person/person/\n*sub saw *obj\n/ghost/spirit/\n*sub haunted *obj\n/spirit/ghost/\n*sub feared *obj\n"),
+     counts(3, 1, 3, 1, 0) +
+         "Line 11: verb \"*sub haunted *obj\" can never be used: no noun or quality carries /ghost/\n"
+         "Line 13: verb \"*sub feared *obj\" can never be used: no noun or quality carries /spirit/\n"
+         "2 findings\n"},
+    {"VerbThatLackedBothPlaceholders", poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\nslept\n"),
+     counts(1, 1, 2, 1, 0) + "Line 10: verb \"*sub slept *obj\" lacked \"*sub\" and \"*obj\", which was added\n"
+                             "1 finding\n"},
+    // The blanks are the line's, after the "*sub " put in front of it.
+    {"VerbWithBlanksBeforeItsAddedSubject",
+     poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n  slept by *obj\n"),
+     counts(1, 1, 2, 1, 0) +
+         "Line 10: verb \"*sub   slept by *obj\" lacked \"*sub\", which was added\n"
+         "Line 10: verb \"*sub   slept by *obj\" begins with a blank, which goes into the poem: remove it.\n"
+         "2 findings\n"},
+    // A "*" alone, and the placeholders *psub, *pobj and *ref, are no slip.
+    {"NoPlaceholderInEachKindOfLine",
+     poet_text("the *Sub of *ob and *subj(he)/person/\nthe *psub cat(it)/person/\n",
+               "/person/person/\n*sub met *Sub, *ob and *subj at *obj\n",
+               "/person/\n*pobj *Sub, *ob and *subj(it)/person/\n", "oh *Sub, *ob and *subj * *ref\n"),
+     counts(1, 2, 1, 1, 1) +
+         "Line 2: exclamation \"oh *Sub, *ob and *subj * *ref\" holds \"*Sub\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 2: exclamation \"oh *Sub, *ob and *subj * *ref\" holds \"*ob\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 2: exclamation \"oh *Sub, *ob and *subj * *ref\" holds \"*subj\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 5: noun \"the *Sub of *ob and *subj\" holds \"*Sub\", which is no placeholder: the placeholders are "
+         "*sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 5: noun \"the *Sub of *ob and *subj\" holds \"*ob\", which is no placeholder: the placeholders are "
+         "*sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 5: noun \"the *Sub of *ob and *subj\" holds \"*subj\", which is no placeholder: the placeholders are "
+         "*sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 5: noun \"the *Sub of *ob and *subj\" holds \"*sub\" after its first byte: in place of *sub it grows "
+         "without end, so no line with it as the subject is ever written.\n"
+         "Line 10: verb \"*sub met *Sub, *ob and *subj at *obj\" holds \"*Sub\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 10: verb \"*sub met *Sub, *ob and *subj at *obj\" holds \"*ob\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 10: verb \"*sub met *Sub, *ob and *subj at *obj\" holds \"*subj\", which is no placeholder: the "
+         "placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 14: quality \"*pobj *Sub, *ob and *subj\" holds \"*Sub\", which is no placeholder: the placeholders are "
+         "*sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 14: quality \"*pobj *Sub, *ob and *subj\" holds \"*ob\", which is no placeholder: the placeholders are "
+         "*sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 14: quality \"*pobj *Sub, *ob and *subj\" holds \"*subj\", which is no placeholder: the placeholders "
+         "are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them.\n"
+         "Line 14: quality \"*pobj *Sub, *ob and *subj\" holds \"*sub\": in place of *sub it grows without end, so no "
+         "line with it as the subject is ever written.\n"
+         "14 findings\n"},
+    {"QualitiesWithBlanksThatGoIntoThePoem",
+     poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n",
+               "/person/\n  crown(it)/person/\nhat (it)/person/\n"),
+     counts(1, 1, 1, 1, 2) + "Line 13: quality \"  crown\" begins with a blank, which goes into the poem: remove it.\n"
+                             "Line 14: quality \"hat \" has a blank before its \"(\", which goes into the poem: write "
+                             "the marker right after the text, as the king(he).\n"
+                             "2 findings\n"},
+    // A noun's own placeholder at its first byte is replaced once; a
+    // quality stands behind a possessive, so there it grows too.
+    {"PhrasesThatGrowWithoutEnd",
+     poet_text("the king(he)/person/\nx*obj(it)/person/\n*obj cat(it)/person/\n", "/person/person/\n*sub saw *obj\n",
+               "/person/\n*sub crown(it)/person/\n"),
+     counts(1, 3, 1, 1, 1) + "Line 6: noun \"x*obj\" holds \"*obj\" after its first byte: in place of *obj it grows "
+                             "without end, so no line with it as the object is ever written.\n"
+                             "Line 15: quality \"*sub crown\" holds \"*sub\": in place of *sub it grows without end, "
+                             "so no line with it as the subject is ever written.\n"
+                             "2 findings\n"},
+    // Besides its placeholders, the long verb holds its filler and the five
+    // spaces around them: 63997 bytes, with ",\n" and the terminator 64000.
+    {"VerbThatJustFitsAPoem",
+     poet_text("the king(he)/person/\n",
+               "/person/person/\n*sub saw *obj\n*sub *psub *ref *pobj " + std::string(63992, 'w') + " *obj\n"),
+     counts(1, 1, 2, 1, 0) + "0 findings\n"},
+    {"VerbOneByteLongerThanAPoemHolds",
+     poet_text("the king(he)/person/\n",
+               "/person/person/\n*sub saw *obj\n*sub *psub *ref *pobj " + std::string(63993, 'w') + " *obj\n"),
+     counts(1, 1, 2, 1, 0) + "Line 10: verb \"*sub *psub *ref *pobj " + std::string(50, 'w') +
+         "...\" holds 63998 bytes besides its placeholders, more than a poem holds (64000): no line of it is ever "
+         "written. Shorten it.\n"
+         "1 finding\n"},
+    {"QualityThatFitsNoVerbWhereItsNounStandsAsObject",
+     poet_text(king_and_moon, "/thing/person/\n*sub shone on *obj\n", "/person/\ncrown(it)/thing/\n"),
+     counts(2, 2, 1, 1, 1) + "Line 14: quality \"crown\" can never appear: in place of a noun of /person/, which "
+                             "stands only as an object, it fits no verb\n"
+                             "1 finding\n"},
+    {"EndOfQualitiesAboveItsStart",
+     "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king(he)/person/\n&ENDNOUNS\n&VERBS\n/person/person/\n"
+     "*sub saw *obj\n&ENDVERBS\n&ENDQUALITIES\n/person/\ncrown(it)/person/\n&QUALITIES\n",
+     counts(1, 1, 1, 1, 0) + "Line 11: &ENDQUALITIES stands above &QUALITIES (line 14): no quality is ever read. Move "
+                             "it below the qualities.\n"
+                             "1 finding\n"},
+    {"TypeLineAfterTheLastVerbCutAt72Bytes",
+     poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n/thing/person/ " + std::string(80, 'w') + "\n"),
+     counts(2, 2, 1, 1, 0) + "Line 11: the type line \"/thing/person/ " + std::string(57, 'w') +
+         "...\" has no verb under it, so its types apply to none: put verbs under it, or remove it.\n"
+         "1 finding\n"},
+    {"VerbWithASlashAfterTheLastVerbCutAt72Bytes",
+     poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n*sub and/or " + std::string(80, 'w') + " *obj\n"),
+     counts(2, 2, 1, 1, 0) + "Line 11: \"*sub and/or " + std::string(60, 'w') +
+         "...\" holds a slash, so it is read as a type line, and it has no verb under it: a verb holds no slash.\n"
+         "1 finding\n"},
+    // More findings than a sort keeps in order by chance: those of line 5 in
+    // the order the check makes them, its types from the last one named.
+    {"FindingsOfOneLineKeepTheOrderTheyWereFoundIn",
+     poet_text("  the stone (it)/person/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/\n  the king (he)/person/\n"),
+     counts(21, 2, 1, 1, 0) +
+         "Line 5: noun \"  the stone \" begins with a blank, which goes into the poem: remove it.\n"
+         "Line 5: noun \"  the stone \" has a blank before its \"(\", which goes into the poem: write the marker right "
+         "after the text, as the king(he).\n"
+         "Line 5: type /t/ is named on this line only\n"
+         "Line 5: type /s/ is named on this line only\n"
+         "Line 5: type /r/ is named on this line only\n"
+         "Line 5: type /q/ is named on this line only\n"
+         "Line 5: type /p/ is named on this line only\n"
+         "Line 5: type /o/ is named on this line only\n"
+         "Line 5: type /n/ is named on this line only\n"
+         "Line 5: type /m/ is named on this line only\n"
+         "Line 5: type /l/ is named on this line only\n"
+         "Line 5: type /k/ is named on this line only\n"
+         "Line 5: type /j/ is named on this line only\n"
+         "Line 5: type /i/ is named on this line only\n"
+         "Line 5: type /h/ is named on this line only\n"
+         "Line 5: type /g/ is named on this line only\n"
+         "Line 5: type /f/ is named on this line only\n"
+         "Line 5: type /e/ is named on this line only\n"
+         "Line 5: type /d/ is named on this line only\n"
+         "Line 5: type /c/ is named on this line only\n"
+         "Line 5: type /b/ is named on this line only\n"
+         "Line 6: noun \"  the king \" fits no verb\n"
+         "Line 6: noun \"  the king \" begins with a blank, which goes into the poem: remove it.\n"
+         "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
+         "after the text, as the king(he).\n"
+         "24 findings\n"},
+    // Qualities are drawn by the types of a noun, never of a quality.
+    {"QualitiesOfATypeThatOnlyAQualityCarries",
+     poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n",
+               "/person/\ncrown(it)/person/gold/\n/gold/\nshine(it)/person/\n"),
+     counts(2, 1, 1, 1, 2) + "Line 14: qualities of /gold/ can never be drawn: no noun carries it\n"
+                             "1 finding\n"},
+    // Every pair is tried: one in a thousand fits, which is no finding; one
+    // in 2048 is.
+    {"OneInAThousandPairsFitsAVerb",
+     poet_text("the one(it)/a/\n" + numbered_lines(999, "stone #(it)/b/"),
+               "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
+     counts(2, 1000, 2, 1, 0) + "0 findings\n"},
+    {"FewerThanOneInAThousandPairsFitAVerb",
+     poet_text("the one(it)/a/\n" + numbered_lines(2047, "stone #(it)/b/"),
+               "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
+     counts(2, 2048, 2, 1, 0) +
+         "Only 0.0488% of the pairs of nouns fit a verb (1 in 2048): a line whose phrases fit no verb draws about 2048 "
+         "pairs of new nouns before one fits. Give more nouns the types that the verbs ask for.\n"
+         "1 finding\n"},
+    // 2 pairs in 2047 fit: a line draws 1023.5 pairs, said as 1024.
+    {"FewerThanOneInAThousandPairsFitWithTheDrawsRounded",
+     poet_text("the one(it)/a/\nthe other(it)/a/\n" + numbered_lines(2045, "stone #(it)/b/"),
+               "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
+     counts(2, 2047, 2, 1, 0) +
+         "Only 0.0977% of the pairs of nouns fit a verb (1 in 1024): a line whose phrases fit no verb draws about 1024 "
+         "pairs of new nouns before one fits. Give more nouns the types that the verbs ask for.\n"
+         "1 finding\n"},
+    // Past 2048 nouns the pairs are drawn as the composer draws them, from
+    // the generator's first state: 1 in 2049 fits.
+    {"FewerThanOneInAThousandDrawnPairsFitAVerb",
+     poet_text("the one(it)/a/\n" + numbered_lines(2048, "stone #(it)/b/"),
+               "/a/a/\n*sub met *obj\n/b/a/\n*sub saw *obj\n"),
+     counts(2, 2049, 2, 1, 0) +
+         "About 0.0489% of the pairs of nouns fit a verb (1 in 2043): a line whose phrases fit no verb draws about "
+         "2043 pairs of new nouns before one fits. Give more nouns the types that the verbs ask for.\n"
+         "1 finding\n"},
 };
 
 using SlipTest = SessionTest;
@@ -78,6 +257,34 @@ TEST_F(SlipTest, EachSlipIsReportedInItsOwnWords) {
     EXPECT_EQ(std::string(session.text, static_cast<size_t>(session.text_length)), c.report) << c.name;
     release_text(&session);
   }
+}
+
+// What -C says of `text`.
+std::string report_of(Session* session, const std::string& text) {
+  check_poet_bytes(session, text.data(), static_cast<int64_t>(text.size()));
+  std::string report(session->text, static_cast<size_t>(session->text_length));
+  release_text(session);
+  return report;
+}
+
+// Fault: past 2048 nouns a share of fitting pairs too small for any of the
+// drawn pairs to fit is no finding, though a line then draws about 400
+// million pairs of new nouns (1 in 20000 squared) before one fits.
+TEST_F(SlipTest, DISABLED_TooFewFittingPairsForAnyDrawnPairToFitAreAFinding) {
+  std::string text =
+      poet_text("the one(it)/a/\n" + numbered_lines(19999, "stone #(it)/b/"),
+                "/a/a/\n*sub met *obj\n/b/c/\n*sub hid *obj\n/c/c/\n*sub saw *obj\n", "/b/\nshade(it)/c/\n");
+  std::string report = report_of(&session, text);
+  EXPECT_NE(report.find(" of the pairs of nouns fit a verb"), std::string::npos) << report;
+}
+
+// Fault: a second group of a type takes the place of the first, whose
+// qualities then never appear in a poem, and the check says nothing of them.
+TEST_F(SlipTest, DISABLED_TheQualitiesOfAGroupThatASecondGroupOfItsTypeReplacesAreAFinding) {
+  std::string text = poet_text("the king(he)/person/\nthe queen(she)/person/\n", "/person/person/\n*sub saw *obj\n",
+                               "/person/\ncrown(it)/person/\n/person/\nhat(it)/person/\n");
+  std::string report = report_of(&session, text);
+  EXPECT_NE(report.find("\"crown\""), std::string::npos) << report;
 }
 
 }  // namespace

@@ -9,3 +9,14 @@ inline std::string poet_text(const std::string& nouns, const std::string& verbs 
   return "&EXCLAMATIONS\n" + exclamations + "&ENDEXCLAMATIONS\n&NOUNS\n" + nouns + "&ENDNOUNS\n&VERBS\n" + verbs +
          "&ENDVERBS\n&QUALITIES\n" + qualities + "&ENDQUALITIES\n";
 }
+
+// `count` copies of `pattern`, each with every "#" in it replaced by its
+// number, from 1, and a line feed after it: numbered_lines(2, "stone #(it)/b/").
+inline std::string numbered_lines(int count, const std::string& pattern) {
+  std::string lines;
+  for (int i = 1; i <= count; ++i) {
+    for (char c : pattern) lines += c == '#' ? std::to_string(i) : std::string(1, c);
+    lines += '\n';
+  }
+  return lines;
+}
