@@ -29,11 +29,6 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
   refresh_slot(slot);
 }
 
-// A fluent line's new nouns are drawn again while they are the same person,
-// for at most this many pairs that fit, then the last pair that fits stands:
-// so a vocabulary of one noun still gives its poems at once.
-constexpr int32_t most_pairs_of_one_person = 16;
-
 // The pairs' verb lists are gathered on the stack, up to this many. Nouns
 // carry a few types each, so only odd vocabularies (a line of dozens of
 // slashes) form more pairs, and for them a walk over the verbs serves.
@@ -148,24 +143,28 @@ bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun
 
 // The slots are set once the pair is found, which draws exactly as pick_noun
 // would at each step.
-void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart) {
+void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                    int32_t* spare_draws) {
   int32_t s, o;
-  for (int32_t pairs_of_one_person = 0;;) {
+  int32_t draws = 0;
+  for (;;) {
     do {
       s = random_below(random, poet->noun_count);
       o = random_below(random, poet->noun_count);
+      ++draws;
     } while (!nouns_fit(*poet, s, o));
-    if (!apart || !same_person(poet, s, o) || ++pairs_of_one_person == most_pairs_of_one_person) break;
+    if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;
   }
+  if (spare_draws != nullptr) *spare_draws -= draws;
   set_noun(poet, subject, s);
   set_noun(poet, object, o);
 }
 
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart,
-                             int32_t* fitting) {
+const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                             int32_t* spare_draws, int32_t* fitting) {
   if (!any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,
                      object->type_count))
-    draw_new_nouns(poet, subject, object, random, apart);
+    draw_new_nouns(poet, subject, object, random, spare_draws);
   int32_t count;
   int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {

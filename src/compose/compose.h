@@ -50,17 +50,19 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
 /// file order for a draw of n below their count, which *fitting receives when
-/// given. While none fits, both phrases get new nouns (draw_new_nouns).
-/// REQUIRES: some pair of nouns fits a verb, as every loaded vocabulary
-/// ensures.
+/// given. While none fits, both phrases get new nouns (draw_new_nouns, with
+/// `spare_draws`). REQUIRES: some pair of nouns fits a verb, as every loaded
+/// vocabulary ensures.
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                             bool apart = false, int32_t* fitting = nullptr);
+                             int32_t* spare_draws = nullptr, int32_t* fitting = nullptr);
 
 /// Draws a new noun for the subject, then one for the object, until some verb
-/// fits the two, and, when `apart`, they are not the same person
-/// (same_person), for a bounded number of fitting pairs; the phrases then
-/// have no quality.
-void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random, bool apart);
+/// fits the two; the phrases then have no quality. Given `spare_draws`, each
+/// pair drawn is taken from them, and a fitting pair of the same person
+/// (same_person) is drawn again while any are left: a fluent line's drawing
+/// is bounded, however few pairs fit.
+void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                    int32_t* spare_draws);
 
 /// Returns whether the two slots hold the same noun, or two nouns that both
 /// speak in the first person of one number (i and i, we and we), which a

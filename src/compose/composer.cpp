@@ -117,9 +117,12 @@ inline size_t write_line(char* line, size_t room, const PoetData* poet, const Ve
 
 // A fluent line that reads as an earlier one is drawn again with another
 // verb up to this many times while more than one fits, then with new
-// phrases, up to most_redraws times in all; a line that still reads so stands.
+// phrases, up to most_redraws times in all, while the line has spare draws
+// of new nouns; a line that still reads so stands. The spare draws bound the
+// work of a line where few pairs of nouns fit.
 constexpr int32_t most_verb_redraws = 4;
 constexpr int32_t most_redraws = 8;
+constexpr int32_t spare_draws_a_line = 256;
 
 // A fluent line's object is drawn again up to this many times while it is
 // the subject's person.
@@ -229,17 +232,19 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   for (int32_t line = 0; line < lines_per_poem; ++line) {
     if (fluent) keep_roles_apart(poet, &subject, &object, random);
     int32_t fitting;
-    const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent, &fitting);
+    int32_t spare_draws = spare_draws_a_line;
+    const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent ? &spare_draws : nullptr, &fitting);
     const char* exclamation = choose_exclamation(poet, random);
     // A fluent line that reads as an earlier one is drawn again: another
     // verb while more than one fits, then other phrases.
     Fillers fillers;
     for (int32_t redraw = 0;; ++redraw) {
       fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
-      if (!fluent || reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, redraw == most_redraws))
-        break;
-      if (fitting <= 1 || redraw >= most_verb_redraws) draw_new_nouns(poet, &subject, &object, random, true);
-      verb = choose_verb(poet, &subject, &object, random, true, &fitting);
+      bool other_verb = fitting > 1 && redraw < most_verb_redraws;
+      bool last = redraw == most_redraws || (!other_verb && spare_draws <= 0);
+      if (!fluent || reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, last)) break;
+      if (!other_verb) draw_new_nouns(poet, &subject, &object, random, &spare_draws);
+      verb = choose_verb(poet, &subject, &object, random, &spare_draws, &fitting);
     }
     auto room = static_cast<size_t>(end - w);
     size_t written;

@@ -22,8 +22,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the console prints for `-N<count> -I -S<seed> -L<lines> -W<width>`,
-// composed through the library.
-std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count) {
+// and -F when fluent, composed through the library.
+std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count,
+                     bool fluent = false) {
+  versifax_options options = {lines, width, fluent};
   std::string out;
   versifax_composer* composer;
   char* message;
@@ -32,7 +34,7 @@ std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, in
     const char* poem;
     size_t length;
     out += "\n\n-S" + std::to_string(seed) + "\n";
-    EXPECT_EQ(versifax_compose_with(composer, &seed, lines, width, &poem, &length, &message), VERSIFAX_OK);
+    EXPECT_EQ(versifax_compose_with_options(composer, &seed, &options, &poem, &length, &message), VERSIFAX_OK);
     out.append(poem, length);
   }
   versifax_free_composer(composer);
@@ -48,17 +50,22 @@ struct Settings {
   uint32_t seed;
   int32_t lines;
   int32_t width;
+  bool fluent;
 };
 
-const Settings settings_table[] = {{1, 6, 60}, {7, 3, 30}, {99, 12, 0}, {4000000000u, 1, 20}, {5, 40, -3}, {3, -2, 60}};
+const Settings settings_table[] = {{1, 6, 60, false},  {7, 3, 30, false},           {99, 12, 0, false},
+                                   {5, 40, -3, false}, {4000000000u, 1, 20, false}, {3, -2, 60, false},
+                                   {1, 6, 60, true},   {11, 30, 25, true}};
 
 // A negative count is written as its value modulo 2^32, which the console
 // reads back as that count.
 std::string console_number(int32_t value) { return std::to_string(static_cast<uint32_t>(value)); }
 
 std::string console_poems(const std::string& path, const Settings& s, int count) {
-  return console(path, {"-N" + std::to_string(count), "-I", "-S" + std::to_string(s.seed),
-                        "-L" + console_number(s.lines), "-W" + console_number(s.width)});
+  std::vector<std::string> options = {"-N" + std::to_string(count), "-I", "-S" + std::to_string(s.seed),
+                                      "-L" + console_number(s.lines), "-W" + console_number(s.width)};
+  if (s.fluent) options.push_back("-F");
+  return console(path, options);
 }
 
 // Every poet file of the fixtures: the shared ones and each case's own, the
@@ -87,7 +94,7 @@ TEST(LibraryTest, ComposesWhatTheConsolePrintsOnTheShippedVocabularies) {
     ASSERT_EQ(versifax_load_file(path.c_str(), &poet, &message), VERSIFAX_OK) << name;
     for (const Settings& s : settings_table) {
       int count = s.lines > 12 ? 200 : 2000;
-      EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, count), console_poems(path, s, count)) << name;
+      EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, count, s.fluent), console_poems(path, s, count)) << name;
     }
     versifax_free_poet(poet);
   }
@@ -116,7 +123,7 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
       ++loaded;
       ASSERT_EQ(status, VERSIFAX_OK) << path;
       for (const Settings& s : settings_table)
-        EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20), console_poems(path, s, 20)) << path;
+        EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20, s.fluent), console_poems(path, s, 20)) << path;
       versifax_free_poet(poet);
     }
     // The report of -C, for the file and, naming no file, for its bytes.

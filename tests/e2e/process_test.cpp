@@ -78,18 +78,20 @@ TEST(BatchTest, BatchOutputIsTheInteractiveOutputWithoutPrompts) {
 }
 
 TEST(BatchTest, EverySeedLineReproducesItsPoem) {
-  std::string batch = run_with_input({shipped, "-N8", "-I", "-S99", "-L3"}, "");
-  int seeds = 0;
-  for (size_t at = 0; (at = batch.find("\n\n-S", at)) != std::string::npos; ++seeds) {
-    size_t seed_end = batch.find('\n', at + 2);
-    size_t next = batch.find("\n\n-S", seed_end);
-    std::string seed = batch.substr(at + 2, seed_end - at - 2);
-    std::string poem = batch.substr(seed_end + 1, (next == std::string::npos ? batch.size() : next) - seed_end - 1);
-    std::string again = run_with_input({shipped, seed, "-N1", "-L3"}, "");
-    EXPECT_EQ(again, "\n\n" + poem) << seed;
-    at = seed_end;
+  for (std::string fluent : {"-L3", "-F"}) {
+    std::string batch = run_with_input({shipped, "-N8", "-I", "-S99", "-L3", fluent}, "");
+    int seeds = 0;
+    for (size_t at = 0; (at = batch.find("\n\n-S", at)) != std::string::npos; ++seeds) {
+      size_t seed_end = batch.find('\n', at + 2);
+      size_t next = batch.find("\n\n-S", seed_end);
+      std::string seed = batch.substr(at + 2, seed_end - at - 2);
+      std::string poem = batch.substr(seed_end + 1, (next == std::string::npos ? batch.size() : next) - seed_end - 1);
+      std::string again = run_with_input({shipped, seed, "-N1", "-L3", fluent}, "");
+      EXPECT_EQ(again, "\n\n" + poem) << seed << " " << fluent;
+      at = seed_end;
+    }
+    EXPECT_EQ(seeds, 8) << fluent;
   }
-  EXPECT_EQ(seeds, 8);
 }
 
 TEST(CheckTest, ShippedVocabulariesHaveNoFindings) {

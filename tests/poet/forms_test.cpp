@@ -1,0 +1,71 @@
+// Form groups: how a text is read into groups, and the text each choice of
+// form gives.
+
+#include "poet/forms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/session_test.h"
+
+namespace {
+
+// The groups of `text` as written, "!" after one that is not closed, and
+// their counts of forms: "{a|b}2 {c3!".
+std::string groups_of(const char* text) {
+  std::string groups;
+  const char* end = text + std::strlen(text);
+  for (FormGroup group; (group = next_form_group(text, end)).start != nullptr; text = group.end) {
+    if (!groups.empty()) groups += ' ';
+    groups += std::string(group.start, group.end) + std::to_string(group.form_count) + (group.closed ? "" : "!");
+  }
+  return groups;
+}
+
+TEST(FormGroupTest, GroupsAreReadFromTheirBraceToTheirClose) {
+  struct Case {
+    const char* text;
+    const char* groups;
+  } cases[] = {
+      {"*sub waits for *obj", ""},
+      {"*sub {waits|wait} for *obj", "{waits|wait}2"},
+      {"*sub {is|are|am} kind to {him|them|me}", "{is|are|am}3 {him|them|me}3"},
+      {"{I|me}", "{I|me}2"},
+      {"{alone}", "{alone}1"},
+      {"{|s}", "{|s}2"},
+      {"{a|b|c|d}", "{a|b|c|d}4"},
+      {"*sub {waits|wait for *obj", "{waits|wait for *obj2!"},
+      {"{a{b|c}", "{a1! {b|c}2"},
+      {"a } b", ""},  // a "}" that closes nothing begins no group
+  };
+  for (const Case& c : cases) EXPECT_EQ(groups_of(c.text), c.groups) << c.text;
+}
+
+using ChooseFormsTest = SessionTest;
+
+TEST_F(ChooseFormsTest, EachChoiceTakesItsFormOrTheGroupsLast) {
+  struct Case {
+    const char* text;
+    int32_t choice;
+    const char* chosen;
+  } cases[] = {
+      {"*sub {waits|wait} for *obj", person_third_singular, "*sub waits for *obj"},
+      {"*sub {waits|wait} for *obj", person_plural, "*sub wait for *obj"},
+      {"*sub {waits|wait} for *obj", person_first_singular, "*sub wait for *obj"},  // no third form: the second
+      {"*sub {is|are|am} {kind|kind|good}", person_first_singular, "*sub am good"},
+      {"*sub {was|were|was} cold", person_plural, "*sub were cold"},
+      {"{I|me}", 0, "I"},
+      {"{I|me}", 1, "me"},
+      {"{alone}", 1, "alone"},
+      {"{|s}", 0, ""},
+      {"a {b|c", 1, "a {b|c"},  // a group that is not closed stays
+      {"a } b", 1, "a } b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(choose_forms(&session, &session.arena, c.text, c.choice), c.chosen) << c.text << " " << c.choice;
+}
+
+}  // namespace
