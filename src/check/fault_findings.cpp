@@ -164,15 +164,13 @@ void add_group_type_line(Session* session, Findings* findings, const Fault& faul
 // Says which types the nouns carry and which pairs the verbs ask for, in the
 // order of the file.
 void add_no_verb_fits(Session* session, Findings* findings, const PoetData& poet) {
+  // The types are numbered from the last one found: the carried ones, from
+  // the highest index down, are in the order of the file.
   bool* carried = carried_types(session, poet);
   auto listed = allocate_array<int32_t>(session, &session->scratch, poet.type_count, nullptr);
   int32_t listed_count = 0;
-  for (int32_t i = 0; i < poet.noun_count; ++i)
-    for (int32_t k = 0; k < poet.nouns[i].type_count; ++k) {
-      int32_t type = poet.nouns[i].type_indices[k];
-      if (carried[type]) listed[listed_count++] = type;
-      carried[type] = false;  // listed once, where it is first carried
-    }
+  for (int32_t type = poet.type_count - 1; type >= 0; --type)
+    if (carried[type]) listed[listed_count++] = type;
   // Each pair of types once, by its first verb, in the order of the file.
   struct Pair {
     int64_t key;

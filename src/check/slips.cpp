@@ -209,6 +209,35 @@ void check_encoding(Session* session, Findings* findings, const LineTable& table
   }
 }
 
+// Reports each quality group that a later group of its type replaces: its
+// qualities are never drawn.
+void check_replaced_groups(Session* session, Findings* findings, const Load& load) {
+  const LineTable& table = load.lines;
+  const PoetData& poet = *load.poet;
+  for (int32_t i = table.markers[qualities_start] + 1; i < table.markers[qualities_end]; ++i) {
+    const char* line = table.lines[i];
+    if (std::strchr(line, '(') != nullptr) continue;
+    int32_t count = 0;
+    while (i + 1 + count < table.markers[qualities_end] && std::strchr(table.lines[i + 1 + count], '(') != nullptr)
+      ++count;
+    const TypeEntry* type = std::find_if(poet.types, poet.types + poet.type_count,
+                                         [&](const TypeEntry& entry) { return std::strcmp(entry.name, line) == 0; });
+    if (count == 0 || type == poet.types + poet.type_count || type->group_line == i) continue;
+    add_finding(session, findings, table.line_numbers[i],
+                {"the group of ", std::string_view(type->name), " gives way to the later one on line ",
+                 number(table.line_numbers[type->group_line]), ", so "});
+    extend_by_list(session, findings, count, [&](int32_t q) {
+      const char* quality = table.lines[i + 1 + q];
+      extend_finding(session, findings, "\"");
+      extend_finding(session, findings, std::string_view(quality, std::strcspn(quality, "(")));
+      extend_finding(session, findings, "\"");
+    });
+    extend_finding(session, findings,
+                   count == 1 ? " is never drawn: put the qualities of a type in one group."
+                              : " are never drawn: put the qualities of a type in one group.");
+  }
+}
+
 // Checks each type that is named once, and each quality group and its qualities.
 void check_type(Session* session, Findings* findings, int32_t t, const Load& load, const TypeFacts& facts) {
   const TypeEntry& type = load.poet->types[t];
@@ -414,7 +443,19 @@ void check_share_of_fitting_pairs(Session* session, Findings* findings, const Po
       fitting += nouns_fit(poet, s, o);
     }
   }
-  if (fitting == 0 || static_cast<double>(tried) / static_cast<double>(fitting) <= most_draws) return;
+  if (fitting == 0) {
+    // None of the pairs drawn fits; when all are tried, some pair fits, or
+    // the file does not load.
+    if (!all)
+      add_finding(
+          session, findings, 0,
+          {"Fewer than 1 in ", number(tried),
+           " of the pairs of nouns fit a verb, for none of as many drawn does: a line whose phrases fit no verb "
+           "draws more than ",
+           number(tried), " pairs of new nouns before one fits. Give more nouns the types that the verbs ask for."});
+    return;
+  }
+  if (static_cast<double>(tried) / static_cast<double>(fitting) <= most_draws) return;
   auto draws = static_cast<int64_t>(static_cast<double>(tried) / static_cast<double>(fitting) + 0.5);
   char share[32];
   std::snprintf(share, sizeof share, "%.4f%%", 100.0 * static_cast<double>(fitting) / static_cast<double>(tried));
@@ -443,6 +484,7 @@ void add_slips(Session* session, Findings* findings, const Load& load) {
     check_entry(session, findings, "noun", poet.nouns[i], table, first_noun + i,
                 facts.typed ? facts.used_by_verbs : nullptr, false);
   for (int32_t t = 0; t < poet.type_count; ++t) check_type(session, findings, t, load, facts);
+  check_replaced_groups(session, findings, load);
   if (table.markers[qualities_end] < table.markers[qualities_start])
     add_finding(
         session, findings, table.line_numbers[table.markers[qualities_end]],

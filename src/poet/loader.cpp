@@ -55,14 +55,15 @@ bool some_verb_fits(Session* session, const PoetData& poet) {
 
 // Everything after the read: the text is a block of `size` bytes and a NUL.
 Load build_poet(Session* session, Load load, char* text, int64_t size) {
-  // A UTF-8 byte-order mark, which some editors write, is no part of the text.
-  if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
-    std::memmove(text, text + 3, static_cast<size_t>(size - 3) + 1);
-    size -= 3;
-  }
   load.size = size;
+  // A UTF-8 byte-order mark, which some editors write, is no part of the text.
+  int64_t mark = size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  if (mark > 0) {
+    std::memmove(text, text + mark, static_cast<size_t>(size - mark) + 1);
+    size -= mark;
+  }
   if (auto nul = static_cast<const char*>(std::memchr(text, '\0', static_cast<size_t>(size)))) {
-    load.nul_at = nul - text;
+    load.nul_at = mark + (nul - text);
     load.nul_line = 1 + static_cast<int32_t>(std::count(static_cast<const char*>(text), nul, '\n'));
   }
   PoetData* poet = load.poet;

@@ -23,8 +23,8 @@ struct Load {
   PoetData* poet;
   Faults faults;
   LineTable lines;       // the cleaned file; no lines when it could not be read
-  int64_t size = 0;      // of the text, after a byte-order mark
-  int64_t nul_at = -1;   // where a NUL byte ends the text, or -1
+  int64_t size = 0;      // of the file, in bytes
+  int64_t nul_at = -1;   // the byte of the file where a NUL byte ends its text, from 0, or -1
   int32_t nul_line = 0;  // the line of the file it stands on, from 1
 };
 

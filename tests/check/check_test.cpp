@@ -793,9 +793,9 @@ TEST_F(CheckTest, AFileTooLargeIsRefusedBeforeItIsRead) {
   EXPECT_FALSE(result.complete);
 }
 
-// Fault: the NUL's byte is counted from after a byte-order mark, so the
-// finding names a byte three before the one it stands on in the file.
-TEST_F(CheckTest, DISABLED_ANulByteIsNamedByItsByteInTheFileAfterAByteOrderMark) {
+// A NUL byte is named by its byte in the file as written, a byte-order mark
+// at its start included.
+TEST_F(CheckTest, ANulByteIsNamedByItsByteInTheFileAfterAByteOrderMark) {
   std::string text = "\xEF\xBB\xBF" + base;
   text.insert(text.find("&QUALITIES"), 1, '\0');
   EXPECT_EQ(check_run(text),
@@ -808,9 +808,9 @@ TEST_F(CheckTest, DISABLED_ANulByteIsNamedByItsByteInTheFileAfterAByteOrderMark)
             "3 findings\n[cut short]");
 }
 
-// Fault: "No verb fits any pair of nouns" lists the types of one noun line
-// by their index, which is the reverse of their order in the file.
-TEST_F(CheckTest, DISABLED_NoVerbFitsListsTheTypesOfOneNounInTheOrderOfTheFile) {
+// "No verb fits any pair of nouns" lists the types the nouns carry in the
+// order of the file, though types are numbered from the last one found.
+TEST_F(CheckTest, NoVerbFitsListsTheTypesOfOneNounInTheOrderOfTheFile) {
   std::string text = poet_text("the king(he)/person/royal/\n", "/person/ghost/\n*sub feared *obj\n",
                                "/person/\nshadow(it)/person/ghost/\n");
   EXPECT_EQ(check_run(text),

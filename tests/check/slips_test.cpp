@@ -267,24 +267,31 @@ std::string report_of(Session* session, const std::string& text) {
   return report;
 }
 
-// Fault: past 2048 nouns a share of fitting pairs too small for any of the
-// drawn pairs to fit is no finding, though a line then draws about 400
+// Past 2048 nouns, pairs are drawn: a share of fitting pairs too small for
+// any drawn pair to fit is a finding too, for a line then draws about 400
 // million pairs of new nouns (1 in 20000 squared) before one fits.
-TEST_F(SlipTest, DISABLED_TooFewFittingPairsForAnyDrawnPairToFitAreAFinding) {
+TEST_F(SlipTest, TooFewFittingPairsForAnyDrawnPairToFitAreAFinding) {
   std::string text =
       poet_text("the one(it)/a/\n" + numbered_lines(19999, "stone #(it)/b/"),
                 "/a/a/\n*sub met *obj\n/b/c/\n*sub hid *obj\n/c/c/\n*sub saw *obj\n", "/b/\nshade(it)/c/\n");
   std::string report = report_of(&session, text);
-  EXPECT_NE(report.find(" of the pairs of nouns fit a verb"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nFewer than 1 in 4194304 of the pairs of nouns fit a verb, for none of as many drawn does: a "
+                        "line whose phrases fit no verb draws more than 4194304 pairs of new nouns before one fits. "
+                        "Give more nouns the types that the verbs ask for.\n"),
+            std::string::npos)
+      << report;
 }
 
-// Fault: a second group of a type takes the place of the first, whose
-// qualities then never appear in a poem, and the check says nothing of them.
-TEST_F(SlipTest, DISABLED_TheQualitiesOfAGroupThatASecondGroupOfItsTypeReplacesAreAFinding) {
+// A second group of a type takes the place of the first, whose qualities
+// then never appear in a poem.
+TEST_F(SlipTest, TheQualitiesOfAGroupThatASecondGroupOfItsTypeReplacesAreAFinding) {
   std::string text = poet_text("the king(he)/person/\nthe queen(she)/person/\n", "/person/person/\n*sub saw *obj\n",
                                "/person/\ncrown(it)/person/\n/person/\nhat(it)/person/\n");
   std::string report = report_of(&session, text);
-  EXPECT_NE(report.find("\"crown\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLine 13: the group of /person/ gives way to the later one on line 15, so \"crown\" is never "
+                        "drawn: put the qualities of a type in one group.\n"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace
