@@ -11,6 +11,7 @@
 #include "check/fault_findings.h"
 #include "check/findings.h"
 #include "check/slips.h"
+#include "poet/forms.h"
 #include "poet/loader.h"
 #include "poet/poet.h"
 #include "support/session.h"
@@ -57,14 +58,29 @@ bool found_after_the_verbs(const Fault& fault) {
   }
 }
 
-// The counts of the vocabulary's parts, which head the report.
+// The counts of the vocabulary's parts, which head the report, and a word on
+// the form groups, where there are any.
 void print_counts(const PoetData& poet, char* counts, size_t size) {
+  auto holding_forms = [](const PhraseEntry& entry) { return holds_forms(entry.text); };
   int64_t quality_count = 0;
-  for (int32_t t = 0; t < poet.type_count; ++t) quality_count += poet.types[t].quality_count;
-  std::snprintf(counts, size,
-                "Types: %" PRId32 "\nNouns: %" PRId32 "\nVerbs: %" PRId32 "\nExclamations: %" PRId32
-                "\nQualities: %" PRId64 "\n",
-                poet.type_count, poet.noun_count, poet.verb_count, poet.exclamation_count, quality_count);
+  int64_t with_forms = std::count_if(poet.nouns, poet.nouns + poet.noun_count, holding_forms) +
+                       std::count_if(poet.verbs, poet.verbs + poet.verb_count,
+                                     [](const VerbEntry& verb) { return holds_forms(verb.template_text); });
+  for (int32_t t = 0; t < poet.type_count; ++t) {
+    const TypeEntry& type = poet.types[t];
+    quality_count += type.quality_count;
+    with_forms += std::count_if(type.qualities, type.qualities + type.quality_count, holding_forms);
+  }
+  int length = std::snprintf(counts, size,
+                             "Types: %" PRId32 "\nNouns: %" PRId32 "\nVerbs: %" PRId32 "\nExclamations: %" PRId32
+                             "\nQualities: %" PRId64 "\n",
+                             poet.type_count, poet.noun_count, poet.verb_count, poet.exclamation_count, quality_count);
+  if (with_forms > 0)
+    std::snprintf(counts + length, size - static_cast<size_t>(length),
+                  "Forms: %" PRId64
+                  " %s form groups, which only -F chooses; without it their braces stand in the "
+                  "poems as written\n",
+                  with_forms, with_forms == 1 ? "entry holds" : "entries hold");
 }
 
 CheckResult check_load(Session* session, const Load& load, const char* file_name) {
@@ -83,7 +99,7 @@ CheckResult check_load(Session* session, const Load& load, const char* file_name
   for (const Fault* fault = after_verbs; fault != faults_end; ++fault)
     add_fault_finding(session, &findings, *fault, load, file_name);
   bool complete = std::none_of(faults, faults_end, hides_a_section);
-  char counts[160] = "";
+  char counts[320] = "";
   if (complete) {
     add_slips(session, &findings, load);
     print_counts(*load.poet, counts, sizeof counts);

@@ -14,6 +14,7 @@
 
 #include "check/findings.h"
 #include "poet/fitting.h"
+#include "poet/forms.h"
 #include "poet/loader.h"
 #include "poet/poet.h"
 #include "poet/types.h"
@@ -84,6 +85,42 @@ void check_placeholders(Session* session, Findings* findings, int32_t line, cons
   }
 }
 
+// Reports the form groups of an entry's text that -F cannot read: a group
+// that is not closed, a "}" that closes none, a group of one form, and one of
+// more forms than its kind has (`most`: three for a verb, a form for each
+// person; two for a noun or quality, one for each role).
+void check_forms(Session* session, Findings* findings, int32_t line, const char* kind, const char* text, int32_t most) {
+  auto report_stray_closes = [&](const char* from, const char* to) {
+    for (const char* close = from; (close = static_cast<const char*>(std::memchr(close, '}', to - close))); ++close)
+      add_finding(
+          session, findings, line,
+          {kind, " \"", text, "\" holds a \"}\" that closes no group: remove it, or open its group with \"{\"."});
+  };
+  const char* end = text + std::strlen(text);
+  const char* from = text;
+  for (FormGroup group; (group = next_form_group(from, end)).start != nullptr; from = group.end) {
+    report_stray_closes(from, group.start);
+    Quote q = quote(std::string_view(group.start, static_cast<size_t>(group.end - group.start)));
+    if (!group.closed) {
+      add_finding(session, findings, line,
+                  {kind, " \"", text, "\" holds a \"{\" that is not closed: close its group with \"}\", as ",
+                   most == 3 ? "{waits|wait}." : "{I|me}."});
+    } else if (group.form_count == 1) {
+      add_finding(session, findings, line,
+                  {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of one form: give it ",
+                   most == 3 ? "a form for each person, as {waits|wait}" : "a form for each role, as {I|me}",
+                   ", or write the word alone."});
+    } else if (group.form_count > most) {
+      add_finding(session, findings, line,
+                  {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of ", number(group.form_count),
+                   most == 3 ? " forms: a verb's group has two forms, as {waits|wait}, or three, as {is|are|am}."
+                             : " forms: a noun's or quality's group has two, for the subject and the object, as "
+                               "{I|me}."});
+    }
+  }
+  report_stray_closes(from, end);
+}
+
 // Reports blanks at the start of `text`, which stand in every poem.
 void check_leading_blank(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
                          const char* quoted) {
@@ -127,6 +164,7 @@ void check_entry(Session* session, Findings* findings, const char* kind, const P
                  "\" has a blank before its \"(\", which goes into the poem: write the marker right after the text, "
                  "as the king(he)."});
   check_placeholders(session, findings, number, kind, entry.text);
+  check_forms(session, findings, number, kind, entry.text, 2);
   check_self_growing(session, findings, number, kind, entry.text, behind_possessive);
 }
 
@@ -161,6 +199,7 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
   const char* written = verb.template_text + (verb.added_subject ? 5 : 0);
   check_leading_blank(session, findings, verb.line_number, "verb", written, verb.template_text);
   check_placeholders(session, findings, verb.line_number, "verb", verb.template_text);
+  check_forms(session, findings, verb.line_number, "verb", verb.template_text, 3);
   int64_t least = literal_bytes(verb.template_text) + 3;  // with ",\n" and the terminator
   if (least > poem_buffer_size) {
     Quote q = quote(text);
@@ -174,6 +213,10 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
 void check_exclamation(Session* session, Findings* findings, const char* text, int32_t line, int64_t shortest_verb) {
   check_leading_blank(session, findings, line, "exclamation", text, text);
   check_placeholders(session, findings, line, "exclamation", text);
+  if (std::strpbrk(text, "{}") != nullptr)
+    add_finding(session, findings, line,
+                {"exclamation \"", text,
+                 "\" holds a brace: an exclamation has no forms, so its braces stand in every poem as written."});
   // With a space, the verb and ",\n" after it, and the terminator.
   auto length = static_cast<int64_t>(std::strlen(text));
   if (length + 1 + shortest_verb + 3 > poem_buffer_size) {

@@ -26,6 +26,40 @@ std::string counts(int types, int nouns, int verbs, int exclamations, int qualit
 const std::string king_and_moon = "the king(he)/person/\nthe moon(it)/thing/\n";
 
 const SlipCase slip_cases[] = {
+    {"FormGroupsThatTheFluentComposerCannotRead",
+     poet_text(
+         "{I|me(i)/person/\n{we}(we)/person/\n{the king|him|his}(he)/person/\nthe queen}(she)/person/\n",
+         "/person/person/\n*sub {waits|wait for *obj\n*sub {waits} for *obj\n*sub {a|b|c|d} *obj\n*sub waits} for "
+         "*obj\n*sub {is|are|am} {kind|kind} to *obj\n",
+         "", "oh {well},\n"),
+     counts(1, 4, 5, 1, 0) +
+         "Forms: 7 entries hold form groups, which only -F chooses; without it their braces stand in the poems as "
+         "written\n"
+         "Line 2: exclamation \"oh {well},\" holds a brace: an exclamation has no forms, so its braces stand in every "
+         "poem as written.\n"
+         "Line 5: noun \"{I|me\" holds a \"{\" that is not closed: close its group with \"}\", as {I|me}.\n"
+         "Line 6: noun \"{we}\" holds the group \"{we}\" of one form: give it a form for each role, as {I|me}, or "
+         "write "
+         "the word alone.\n"
+         "Line 7: noun \"{the king|him|his}\" holds the group \"{the king|him|his}\" of 3 forms: a noun's or quality's "
+         "group has two, for the subject and the object, as {I|me}.\n"
+         "Line 8: noun \"the queen}\" holds a \"}\" that closes no group: remove it, or open its group with \"{\".\n"
+         "Line 12: verb \"*sub {waits|wait for *obj\" holds a \"{\" that is not closed: close its group with \"}\", as "
+         "{waits|wait}.\n"
+         "Line 13: verb \"*sub {waits} for *obj\" holds the group \"{waits}\" of one form: give it a form for each "
+         "person, as {waits|wait}, or write the word alone.\n"
+         "Line 14: verb \"*sub {a|b|c|d} *obj\" holds the group \"{a|b|c|d}\" of 4 forms: a verb's group has two "
+         "forms, "
+         "as {waits|wait}, or three, as {is|are|am}.\n"
+         "Line 15: verb \"*sub waits} for *obj\" holds a \"}\" that closes no group: remove it, or open its group with "
+         "\"{\".\n"
+         "9 findings\n"},
+    {"WellFormedFormGroupsAreNoFinding",
+     poet_text("{I|me}(i)/person/\nthe geese(they)/person/\n", "/person/person/\n*sub {is|are|am} kind to *obj\n",
+               "/person/\n{shadow|shade}(it)/person/\n"),
+     counts(1, 2, 1, 1, 1) +
+         "Forms: 3 entries hold form groups, which only -F chooses; without it their braces stand in the poems as "
+         "written\n0 findings\n"},
     {"QualityThatFitsNoVerbWhereItsNounStands",
      poet_text(king_and_moon, "/person/thing/\n*sub looked at *obj\n", "/person/\ncrown(it)/thing/\n"),
      counts(2, 2, 1, 1, 1) +
