@@ -14,7 +14,7 @@ import versifax
 
 BINARY = os.environ.get("VERSIFAX_BINARY", "versifax")
 EXAMPLES = os.environ.get("VERSIFAX_EXAMPLES", "examples")
-SHIPPED = [os.path.join(EXAMPLES, name) for name in ("poet.txt", "sea.txt", "city-night.txt")]
+SHIPPED = [os.path.join(EXAMPLES, name) for name in ("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt")]
 BROKEN = b"&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king/a/\n&ENDNOUNS\n"
 
 
@@ -45,11 +45,11 @@ def poet_file(data):
     return file
 
 
-def composed(poet, seed, count, lines=6, width=60):
+def composed(poet, seed, count, lines=6, width=60, fluent=False):
     """The console's -N<count> -I output, composed through the binding."""
     out = []
     for _ in range(count):
-        poem, next_seed = poet.compose(seed, lines, width)
+        poem, next_seed = poet.compose(seed, lines, width, fluent=fluent)
         out.append(f"\n\n-S{seed}\n{poem}")
         seed = next_seed
     return "".join(out)
@@ -62,6 +62,13 @@ class ComposeTest(unittest.TestCase):
                 for seed, lines, width in ((1, 6, 60), (7, 3, 30), (4000000000, 9, 0)):
                     expected = console(path, f"-N500", "-I", f"-S{seed}", f"-L{lines}", f"-W{width}")
                     self.assertEqual(composed(poet, seed, 500, lines, width), expected, path)
+
+    def test_fluent_poems_are_the_consoles(self):
+        for path in SHIPPED:
+            with versifax.Poet(path=path) as poet:
+                for seed, lines, width in ((1, 6, 60), (9, 40, 25)):
+                    expected = console(path, "-N200", "-I", f"-S{seed}", f"-L{lines}", f"-W{width}", "-F")
+                    self.assertEqual(composed(poet, seed, 200, lines, width, fluent=True), expected, path)
 
     def test_the_defaults_are_the_consoles(self):
         # The console's own defaults: neither -L nor -W given.

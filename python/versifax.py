@@ -78,12 +78,23 @@ _lib.versifax_load_bytes.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.PO
                                      ctypes.POINTER(_text)]
 _lib.versifax_compose.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int32, ctypes.c_int32,
                                   ctypes.POINTER(_text), ctypes.POINTER(_text)]
+
+
+class _Options(ctypes.Structure):
+    """versifax_options: how to compose."""
+
+    _fields_ = [("lines", ctypes.c_int32), ("width", ctypes.c_int32), ("fluent", ctypes.c_int32)]
+
+
+_lib.versifax_compose_options.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32),
+                                          ctypes.POINTER(_Options), ctypes.POINTER(_text), ctypes.POINTER(_text)]
 _lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_text)]
 _lib.versifax_check_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(_text)]
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
 _lib.versifax_free_text.argtypes = [_text]
 _lib.versifax_version.restype = ctypes.c_char_p
-for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_check", "versifax_check_file"):
+for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_compose_options",
+              "versifax_check", "versifax_check_file"):
     getattr(_lib, _call).restype = ctypes.c_int
 
 
@@ -138,20 +149,21 @@ class Poet:
             _fail(status, _take(message))
         self._handle = handle
 
-    def compose(self, seed, lines=6, width=60):
+    def compose(self, seed, lines=6, width=60, fluent=False):
         """One poem from the generator state `seed` (as -S gives it), of
         `lines` lines wrapped to `width` columns (as -L and -W, with their
-        defaults). Returns the poem and the state for the next poem, the
-        number -I prints before it."""
+        defaults), and fluently when `fluent` (as -F: each verb and noun in
+        the form of its person and role, no repeated or muddled lines).
+        Returns the poem and the state for the next poem, the number -I
+        prints before it."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
         state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
-        lines = _in_range("lines", lines, _INT32)
-        width = _in_range("width", width, _INT32)
+        options = _Options(_in_range("lines", lines, _INT32), _in_range("width", width, _INT32), 1 if fluent else 0)
         poem = _text()
         message = _text()
-        status = _lib.versifax_compose(self._handle, ctypes.byref(state), lines, width, ctypes.byref(poem),
-                                       ctypes.byref(message))
+        status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), ctypes.byref(options),
+                                               ctypes.byref(poem), ctypes.byref(message))
         if status != _OK:
             _fail(status, _take(message))
         return _take(poem), state.value

@@ -87,7 +87,7 @@ std::vector<std::string> fixture_poets() {
 }
 
 TEST(LibraryTest, ComposesWhatTheConsolePrintsOnTheShippedVocabularies) {
-  for (const char* name : {"poet.txt", "sea.txt", "city-night.txt"}) {
+  for (const char* name : {"poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt"}) {
     std::string path = VERSIFAX_EXAMPLES "/" + std::string(name);
     versifax_poet* poet;
     char* message;

@@ -95,7 +95,7 @@ TEST(BatchTest, EverySeedLineReproducesItsPoem) {
 }
 
 TEST(CheckTest, ShippedVocabulariesHaveNoFindings) {
-  for (const char* name : {"/poet.txt", "/sea.txt", "/city-night.txt"}) {
+  for (const char* name : {"/poet.txt", "/sea.txt", "/city-night.txt", "/mountain-winter.txt"}) {
     Finished checked = run_to_end({VERSIFAX_EXAMPLES + std::string(name), "-C"}, "");
     std::string report = checked.output.out;
     EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "0 findings\n") << report;
