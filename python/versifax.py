@@ -7,6 +7,7 @@ standard library:
     poet = versifax.Poet(path="/usr/share/versifax/poet.txt")
     poem, seed = poet.compose(7)            # as `versifax FILE -S7`
     poem, seed = poet.compose(seed, lines=3, width=40)
+    poem, seed = poet.compose(seed, fluent=True)  # as `versifax FILE -F`
     print(versifax.check_file("mine.txt"))   # as `versifax mine.txt -C`
 
 A poet file that cannot be loaded raises VersifaxError, whose text is the
