@@ -35,7 +35,8 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
   EXPECT_EQ(session.text_length, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ShippedVocabularyTest, ::testing::Values("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt"),
+INSTANTIATE_TEST_SUITE_P(Examples, ShippedVocabularyTest,
+                         ::testing::Values("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt"),
                          [](const auto& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find_first_of(".-"));
