@@ -8,19 +8,28 @@ export interface ComposeOptions {
   lines?: number;
   /** Display columns to wrap at, as -W (default 60); 0 or less wraps nothing. */
   width?: number;
-  /** Fluent composing; not supported yet: `true` throws. */
+  /**
+   * Compose fluently, as -F (default false): the form of each verb for its subject's person and of
+   * each noun for its role, chosen from the vocabulary's form groups ("{waits|wait}"); no noun in
+   * both roles, no two pronouns of one gender in a line, "I" with its capital, and no line that
+   * reads as an earlier one of its poem. Without it form groups stand in the poem as written.
+   */
   fluent?: boolean;
 }
 
 export interface Composed {
   /** The poem as the console prints it after its two line feeds, read as UTF-8 (a byte that is not UTF-8 reads as U+FFFD). */
   poem: string;
-  /** The seed of the next poem: what -I prints before it. */
+  /** The seed of the next poem: what -I prints before it (with -F too when `fluent`). */
   nextSeed: number;
 }
 
 export interface Poet {
-  /** Composes one poem; throws an Error with the library's message if composing fails. */
+  /**
+   * Composes one poem, as `versifax FILE -S<seed> -L<lines> -W<width>` (and -F when `fluent`)
+   * prints it; throws a RangeError for a seed, lines or width out of range, a TypeError for a
+   * `fluent` that is not true or false, and an Error with the library's message if composing fails.
+   */
   compose(options: ComposeOptions): Composed;
   /** Releases the vocabulary; it cannot compose afterwards. */
   free(): void;
@@ -41,6 +50,13 @@ export interface Counts {
   qualities: number;
 }
 
+export interface Forms {
+  /** How many nouns, verbs and qualities hold form groups. */
+  count: number;
+  /** The report's line after "Forms: ", such as "212 entries hold form groups, which only -F chooses; ...". */
+  text: string;
+}
+
 export interface CheckResult {
   /** What `versifax FILE -C` prints, read as UTF-8 as the poem is. */
   report: string;
@@ -48,6 +64,11 @@ export interface CheckResult {
   findings: Finding[];
   /** The counts at the head of the report, or null when its sections cannot be read. */
   counts: Counts | null;
+  /**
+   * The note that follows the counts when entries hold form groups, which only fluent composing
+   * chooses; null when none does or the sections cannot be read. It is no finding.
+   */
+  forms: Forms | null;
 }
 
 /** Loads a vocabulary; rejects with an Error whose message is what the console prints. */

@@ -40,8 +40,10 @@ async function instantiate() {
       return instance.exports;
     },
   });
-  // Room for the out-parameters of one call at a time (calls never overlap).
+  // Room for the out-parameters of one call at a time (calls never overlap),
+  // and for the versifax_options record of a compose: three int32s.
   module.out = module._malloc(16);
+  module.options = module._malloc(12);
   return module;
 }
 
@@ -115,7 +117,7 @@ class Poet {
     }
     int32('lines', lines);
     int32('width', width);
-    if (fluent) throw new Error('Fluent composing is not supported yet');
+    if (typeof fluent !== 'boolean') throw new TypeError('fluent must be true or false');
     const m = this.#module;
     const out = m.out;
     if (this.#composer === 0) {
@@ -125,7 +127,8 @@ class Poet {
       this.#composer = pointerAt(m, out);
     }
     m.HEAPU32[out >>> 2] = seed;
-    const status = m._versifax_compose_with(this.#composer, out, lines, width, out + 4, out + 8, out + 12);
+    m.HEAP32.set([lines, width, fluent ? 1 : 0], m.options >>> 2); // { lines, width, fluent }
+    const status = m._versifax_compose_with_options(this.#composer, out, m.options, out + 4, out + 8, out + 12);
     if (status !== OK) {
       // A composer that failed holds nothing more and can only be released.
       m._versifax_free_composer(this.#composer);
@@ -156,10 +159,12 @@ export async function loadPoet(text) {
   return new Poet(m, pointerAt(m, out));
 }
 
-// The report's header ("Types: 31" ... "Qualities: 48"), its finding lines
+// The report's header ("Types: 31" ... "Qualities: 48", then, for a file with
+// form groups, "Forms: 212 entries hold form groups, ..."), its finding lines
 // ("Line 9: ..." or, for the file as a whole, the text alone) and its closing
 // count ("9 findings").
 const COUNT = /^(Types|Nouns|Verbs|Exclamations|Qualities): (\d+)$/;
+const FORMS = /^Forms: ((\d+) .*)$/s;
 const AT_LINE = /^Line (\d+): (.*)$/s;
 
 function parseReport(report) {
@@ -172,11 +177,14 @@ function parseReport(report) {
     counts ??= {};
     counts[match[1].toLowerCase()] = Number(match[2]);
   }
+  // The note on form groups belongs to the header, and is no finding.
+  const forms = counts && FORMS.exec(lines[start] ?? '');
+  if (forms) ++start;
   const findings = lines.slice(start).map((line) => {
     const match = AT_LINE.exec(line);
     return match ? { line: Number(match[1]), text: match[2] } : { line: null, text: line };
   });
-  return { counts, findings };
+  return { counts, forms: forms ? { count: Number(forms[2]), text: forms[1] } : null, findings };
 }
 
 /** What `versifax FILE -C` prints, and its findings parsed. */

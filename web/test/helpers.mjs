@@ -43,9 +43,14 @@ export function run(file, args) {
   return result.stdout;
 }
 
-/** The poem that `versifax FILE -S<seed> -N1 -L<lines> -W<width>` prints after its two line feeds. */
-export function nativePoem(file, { seed, lines, width }) {
-  return run(file, [`-S${seed}`, '-N1', `-L${lines}`, `-W${width}`]).toString('utf8').replace(/^\n\n/, '');
+/** The arguments of the console program for these settings: -S, -L, -W, and -F when `fluent`. */
+export function settingArgs({ seed, lines, width, fluent = false }) {
+  return [`-S${seed}`, `-L${lines}`, `-W${width}`, ...(fluent ? ['-F'] : [])];
+}
+
+/** The poem that `versifax FILE -S<seed> -N1 -L<lines> -W<width>` (with -F when `fluent`) prints after its two line feeds. */
+export function nativePoem(file, settings) {
+  return run(file, [...settingArgs(settings), '-N1']).toString('utf8').replace(/^\n\n/, '');
 }
 
 export function writeScratchFile(folder, name, bytes) {

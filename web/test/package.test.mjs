@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { examples, missing, nativePoem, root, run, scratch, web, writeScratchFile } from './helpers.mjs';
+import { examples, missing, nativePoem, root, run, scratch, settingArgs, web, writeScratchFile } from './helpers.mjs';
 
 const skip = missing({ wasm: true, native: true }) ?? false;
 const { loadPoet, check } = skip ? {} : await import('../lib/index.js');
@@ -42,10 +42,11 @@ test('check gives the report of -C and its findings, loadPoet the poems or the m
   const files = poetFiles(scratch(t));
   assert.ok(files.length > 60);
   for (const { name, bytes, path } of files) {
-    const { report, findings, counts } = await check(new Uint8Array(bytes));
+    const { report, findings, counts, forms } = await check(new Uint8Array(bytes));
     assert.equal(report, run(path, ['-C']).toString(), name);
     // The parsed records give back the report's lines.
     const header = counts ? Object.entries(counts).map(([part, n]) => `${part[0].toUpperCase()}${part.slice(1)}: ${n}\n`) : [];
+    if (forms) header.push(`Forms: ${forms.text}\n`);
     const lines = findings.map(({ line, text }) => (line === null ? `${text}\n` : `Line ${line}: ${text}\n`));
     const closing = `${findings.length} ${findings.length === 1 ? 'finding' : 'findings'}\n`;
     assert.equal([...header, ...lines, closing].join(''), report, name);
@@ -59,6 +60,57 @@ test('check gives the report of -C and its findings, loadPoet the poems or the m
       await assert.rejects(loadPoet(new Uint8Array(bytes)), { message: expected }, name);
     }
   }
+});
+
+// The poems and seeds that `versifax FILE -S<seed> -N<count> -I ...` prints,
+// composed one after another from the seed each gives for the next.
+function composeLikeBatch(poet, { seed, count, ...settings }) {
+  let printed = '';
+  for (let i = 0; i < count; ++i) {
+    const { poem, nextSeed } = poet.compose({ seed, ...settings });
+    printed += `\n\n-S${seed}\n${poem}`;
+    seed = nextSeed;
+  }
+  return printed;
+}
+
+test('check gives the note on form groups apart from the findings, and null without form groups', { skip }, async () => {
+  const mountain = readFileSync(join(root, 'examples/mountain-winter.txt'));
+  const native = run(join(root, 'examples/mountain-winter.txt'), ['-C']).toString().match(/^Forms: (\d+) (.*)$/m);
+  assert.ok(native, 'the console notes the form groups of mountain-winter.txt');
+  const one = '&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king(he)/person/\n&ENDNOUNS\n&VERBS\n/person/person/\n*sub {waits|wait} for *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n';
+  const cases = [
+    { name: 'mountain-winter.txt', text: mountain, forms: { count: Number(native[1]), text: `${native[1]} ${native[2]}` } },
+    { name: 'one verb with forms', text: one, forms: { count: 1, text: '1 entry holds form groups, which only -F chooses; without it their braces stand in the poems as written' } },
+    { name: 'sea.txt', text: readFileSync(join(root, 'examples/sea.txt')), forms: null },
+    { name: 'a file that stops at a marker', text: one.replace('&ENDVERBS', '&ENDVERB'), forms: null },
+  ];
+  for (const { name, text, forms } of cases) {
+    const result = await check(text);
+    assert.deepEqual(result.forms, forms, name);
+    assert.ok(!result.findings.some((finding) => finding.text.includes('form groups, which only -F')), name);
+  }
+  assert.deepEqual((await check(one)).findings, []);
+});
+
+test('compose with fluent gives the poems and seeds of the console\'s -F for every poet file', { skip }, async (t) => {
+  const settings = [
+    { lines: 6, width: 60 },
+    { lines: 3, width: 24 },
+    { lines: 9, width: 0 },
+  ];
+  const files = poetFiles(scratch(t));
+  let composed = 0;
+  for (const [index, { name, bytes, path }] of files.entries()) {
+    const setting = { seed: 100 + index, count: 5, ...settings[index % settings.length], fluent: true };
+    const expected = run(path, [...settingArgs(setting), `-N${setting.count}`, '-I']).toString();
+    if (!expected.startsWith('\n\n')) continue; // does not load: the first test compares the message
+    const poet = await loadPoet(new Uint8Array(bytes));
+    assert.equal(composeLikeBatch(poet, setting), expected, name);
+    poet.free();
+    ++composed;
+  }
+  assert.ok(composed > 40);
 });
 
 test('compose gives the poem and the next seed of the console for each seed, number of lines and width', { skip }, async () => {
@@ -75,29 +127,32 @@ test('compose gives the poem and the next seed of the console for each seed, num
   for (const file of examples) {
     const text = readFileSync(file, 'utf8');
     const poet = await loadPoet(text); // as a string
-    for (const setting of settings) {
+    // Exact and fluent poems in turn, from the one composer the poet keeps.
+    for (const setting of settings.flatMap((setting) => [setting, { ...setting, fluent: true }])) {
       const native = { ...setting, lines: Math.max(0, setting.lines), width: Math.max(0, setting.width) };
       const { poem, nextSeed } = poet.compose(setting);
       assert.equal(poem, nativePoem(file, native), `${file} ${JSON.stringify(setting)}`);
-      const seeds = run(file, [`-S${native.seed}`, '-N2', '-I', `-L${native.lines}`, `-W${native.width}`]).toString();
+      const seeds = run(file, [...settingArgs(native), '-N2', '-I']).toString();
       assert.equal(`-S${nextSeed}`, seeds.match(/^-S\d+$/gm)[1], `${file} ${JSON.stringify(setting)}`);
     }
-    // Defaults as the console's -L6 -W60, and one poem after another as -N.
+    // Defaults as the console's -L6 -W60 without -F, and one poem after another as -N -I.
     assert.equal(poet.compose({ seed: 3 }).poem, nativePoem(file, { seed: 3, lines: 6, width: 60 }));
-    let seed = 11;
-    const poems = [];
-    for (let i = 0; i < 20; ++i) ({ poem: poems[i], nextSeed: seed } = poet.compose({ seed }));
-    assert.equal(poems.map((poem) => `\n\n${poem}`).join(''), run(file, ['-S11', '-N20']).toString());
+    for (const fluent of [false, true]) {
+      const expected = run(file, ['-S11', '-N20', '-I', ...(fluent ? ['-F'] : [])]).toString();
+      assert.equal(composeLikeBatch(poet, { seed: 11, count: 20, fluent }), expected, `${file} fluent: ${fluent}`);
+    }
     poet.free();
   }
 });
 
-test('compose refuses what is no seed, no number of lines or width, fluent and a freed poet', { skip }, async () => {
+test('compose refuses what is no seed, no number of lines or width, no flag for fluent, and a freed poet', { skip }, async () => {
   const poet = await loadPoet(readFileSync(join(root, 'examples/sea.txt')));
   for (const options of [{}, { seed: -1 }, { seed: 2 ** 32 }, { seed: 1.5 }, { seed: '7' }, { seed: 1, lines: 2 ** 31 }, { seed: 1, width: NaN }]) {
     assert.throws(() => poet.compose(options), RangeError, JSON.stringify(options));
   }
-  assert.throws(() => poet.compose({ seed: 1, fluent: true }), /not supported yet/);
+  for (const fluent of [1, 'true', null]) {
+    assert.throws(() => poet.compose({ seed: 1, fluent }), TypeError, JSON.stringify(fluent));
+  }
   poet.free();
   assert.throws(() => poet.compose({ seed: 1 }), /freed/);
   await assert.rejects(loadPoet(42), TypeError);
@@ -134,20 +189,21 @@ test('a program outside the tree installs the packed package and uses it, types 
   writeFileSync(join(project, 'good.ts'), `
     import { check, loadPoet, type Finding } from 'versifax';
     const poet = await loadPoet(new Uint8Array([38]));
-    const { poem, nextSeed }: { poem: string; nextSeed: number } = poet.compose({ seed: 1, lines: 2, width: 40, fluent: false });
-    const findings: Finding[] = (await check('&NOUNS')).findings;
+    const { poem, nextSeed }: { poem: string; nextSeed: number } = poet.compose({ seed: 1, lines: 2, width: 40, fluent: true });
+    const { findings, forms }: { findings: Finding[]; forms: { count: number; text: string } | null } = await check('&NOUNS');
     const line: number | null = findings[0].line;
     poet.free();
-    export { poem, nextSeed, line };
+    export { poem, nextSeed, line, forms };
   `);
   writeFileSync(join(project, 'bad.ts'), `
     import { loadPoet } from 'versifax';
     const poet = await loadPoet('x');
     poet.compose({ lines: 2 });
+    poet.compose({ seed: 1, fluent: 1 });
   `);
   execFileSync(tsc, [...options, 'good.ts'], { cwd: project });
   assert.throws(
     () => execFileSync(tsc, [...options, 'bad.ts'], { cwd: project, stdio: 'pipe' }),
-    (error) => /bad\.ts.*'seed' is missing/s.test(error.stdout),
+    (error) => /bad\.ts.*'seed' is missing.*bad\.ts.*'number' is not assignable to type 'boolean/s.test(error.stdout),
   );
 });
