@@ -13,10 +13,12 @@ const skip = missing({ page: true, native: true, browser: true }) ?? false;
 // The page served, a browser and the pages opened in it. Each page records
 // what must never happen on it: dialogs, script errors, refusals of its
 // policy, and requests after it has loaded; the end of the test checks them
-// all, then closes the browser and the server.
+// all, then closes the browser and the server. Hooks run in the order they
+// are made, so this one comes before the removal of the browser's profile,
+// which a running browser still writes to.
 async function playground(t) {
-  const server = await serveDist();
-  const browser = await launchBrowser(scratch(t, 'versifax-chromium-'));
+  let server = null;
+  let browser = null;
   const pages = [];
   t.after(async () => {
     try {
@@ -27,10 +29,12 @@ async function playground(t) {
         assert.deepEqual(events.requests.slice(events.loaded), [], 'no request after the page has loaded');
       }
     } finally {
-      await browser.close();
-      await server.close();
+      await browser?.close();
+      await server?.close();
     }
   });
+  server = await serveDist();
+  browser = await launchBrowser(scratch(t, 'versifax-chromium-'));
   return async function open(hash = '') {
     const page = await browser.newPage();
     const events = { dialogs: [], errors: [], requests: [] };
