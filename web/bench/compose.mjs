@@ -1,15 +1,16 @@
 // Composing rate of the package in Node: poems of 6 lines at width 60, one
-// after another from seed 1 as -N gives them, in poem lines per second; the
-// median of five runs. Usage: node compose.mjs FILE POEMS
+// after another from seed 1 as -N gives them (fluently, as -F, with
+// "fluent"), in poem lines per second; the median of five runs.
+// Usage: node compose.mjs FILE POEMS [fluent]
 import { readFileSync } from 'node:fs';
 import { loadPoet } from '../lib/index.js';
 
-const [file, count] = [process.argv[2], Number(process.argv[3])];
+const [file, count, fluent] = [process.argv[2], Number(process.argv[3]), process.argv[4] === 'fluent'];
 const poet = await loadPoet(readFileSync(file));
 
 function composeAll() {
   let seed = 1;
-  for (let i = 0; i < count; ++i) seed = poet.compose({ seed }).nextSeed;
+  for (let i = 0; i < count; ++i) seed = poet.compose({ seed, fluent }).nextSeed;
 }
 
 composeAll(); // warm up: the engine compiles the hot paths first

@@ -1,9 +1,11 @@
 // Bundles the page into the given folder: index.html, style.css, page.js (the
 // editor and the poems, with every vocabulary of the examples folder inside,
 // so that picking one fetches nothing), worker.js (the library) and its wasm.
+// Each vocabulary says whether it holds form groups, as its check tells.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { check } from '../lib/index.js';
 
 const [examples, dist] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -13,13 +15,17 @@ const utf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const names = readdirSync(examples)
   .filter((name) => name.endsWith('.txt'))
   .sort((a, b) => (a === 'poet.txt' ? -1 : b === 'poet.txt' ? 1 : a.localeCompare(b)));
-const vocabularies = names.map((name) => {
+const vocabularies = [];
+for (const name of names) {
+  const bytes = readFileSync(join(examples, name));
+  let text;
   try {
-    return { name, text: utf8.decode(readFileSync(join(examples, name))) };
+    text = utf8.decode(bytes);
   } catch {
     throw new Error(`${name} is not UTF-8, which the page's editor needs`);
   }
-});
+  vocabularies.push({ name, text, holdsForms: (await check(bytes)).forms !== null });
+}
 
 const vocabularyModule = {
   name: 'vocabularies',

@@ -5,7 +5,7 @@ import { ChangeSet, EditorState } from '@codemirror/state';
 import { EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers } from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
-import shipped from 'virtual:vocabularies'; // [{name, text}] of examples/*.txt, poet.txt first
+import shipped from 'virtual:vocabularies'; // [{name, text, holdsForms}] of examples/*.txt, poet.txt first
 
 const STORAGE_KEY = 'versifax-playground';
 const OWN = '*own'; // the key of the user's own file beside the shipped names
@@ -17,6 +17,7 @@ const DEFAULTS = { lines: 6, width: 60 }; // the console's
 
 const $ = (id) => document.getElementById(id);
 const shippedText = new Map(shipped.map(({ name, text }) => [name, text]));
+const shippedWithForms = new Set(shipped.filter(({ holdsForms }) => holdsForms).map(({ name }) => name));
 
 // --- State: what is shown, and what is kept across reloads.
 
@@ -39,6 +40,14 @@ const state = {
   lines: validNumber(stored.lines, LIMITS.lines) ?? DEFAULTS.lines,
   width: validNumber(stored.width, LIMITS.width) ?? DEFAULTS.width,
 };
+state.fluent = typeof stored.fluent === 'boolean' ? stored.fluent : shippedWithForms.has(state.key);
+
+// A shipped vocabulary that holds form groups, which only fluent composing
+// reads, opens fluent; others open as the console composes by default. The
+// user's own file keeps the setting as it is.
+function opensFluent(key) {
+  return key === OWN ? state.fluent : shippedWithForms.has(key);
+}
 
 function randomSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
@@ -69,7 +78,7 @@ function save() {
   const text = view.state.doc.toString();
   if (state.key === OWN || text !== shippedText.get(state.key)) state.docs[state.key] = text;
   else delete state.docs[state.key];
-  const kept = { key: state.key, docs: state.docs, ownName: state.ownName, lines: state.lines, width: state.width };
+  const kept = { key: state.key, docs: state.docs, ownName: state.ownName, lines: state.lines, width: state.width, fluent: state.fluent };
   const tooLarge = text.length > MAX_STORED_CHARS;
   if (tooLarge) kept.docs = { ...state.docs, [state.key]: undefined };
   try {
@@ -128,10 +137,13 @@ const view = new EditorView({
   parent: editorRoot,
 });
 
-// Shows `text` as the document of `key`, with a history of its own; `replacement`,
-// when given, then replaces it by an edit that Ctrl-Z takes back.
-function openDocument(key, text, replacement = text) {
+// Shows `text` as the document of `key`, with a history of its own, composed
+// fluently or not as `fluent` says; `replacement`, when given, then replaces it
+// by an edit that Ctrl-Z takes back.
+function openDocument(key, text, { replacement = text, fluent = opensFluent(key) } = {}) {
   state.key = key;
+  state.fluent = fluent;
+  showSettings();
   view.setState(editorState(text));
   sinceSent = null;
   if (replacement !== text) view.dispatch({ changes: { from: 0, to: text.length, insert: replacement } });
@@ -167,13 +179,15 @@ function showLink() {
   $('link-note').textContent = asShipped ? '' : 'none (links bring back shipped vocabularies only, unedited)';
   link.hidden = !asShipped || shown === null;
   if (link.hidden) return;
-  const { seed, lines, width } = shown;
-  link.href = `#${new URLSearchParams({ vocabulary: state.key, seed, lines, width })}`;
-  link.textContent = `${state.key} -S${seed} -L${lines} -W${width}`;
+  const { seed, lines, width, fluent } = shown;
+  link.href = `#${new URLSearchParams({ vocabulary: state.key, seed, lines, width, fluent: fluent ? 1 : 0 })}`;
+  link.textContent = `${state.key} -S${seed} -L${lines} -W${width}${fluent ? ' -F' : ''}`;
 }
 
-// Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60);
-// a part that is not one of the shipped names, or not digits in range, is ignored.
+// Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60&fluent=0);
+// a part that is not one of the shipped names, not digits in range, or for
+// fluent not 1 or 0, is ignored. A link without fluent opens its vocabulary
+// as the menu does.
 function applyLink() {
   if (!location.hash) return false;
   const link = new URLSearchParams(location.hash.slice(1));
@@ -184,6 +198,10 @@ function applyLink() {
     if (value === null) wrong.push(`${name} (a whole number from 0 to ${LIMITS[name]})`);
     else state[name] = value;
   }
+  const flag = link.get('fluent');
+  const fluent = flag === '1' ? true : flag === '0' ? false : undefined;
+  if (flag !== null && fluent === undefined) wrong.push('fluent (1 or 0)');
+  else if (fluent !== undefined) state.fluent = fluent;
   const vocabulary = link.get('vocabulary');
   if (vocabulary !== null && !shippedText.has(vocabulary)) wrong.push('vocabulary (none is shipped by that name)');
   notice(wrong.length ? `The link's ${wrong.join(' and ')} was ignored.` : '');
@@ -191,7 +209,8 @@ function applyLink() {
   if (shippedText.has(vocabulary)) {
     // Edits kept of that vocabulary make way for the shipped file, undoably.
     const kept = state.docs[vocabulary];
-    openDocument(vocabulary, kept ?? shippedText.get(vocabulary), shippedText.get(vocabulary));
+    const shippedFile = shippedText.get(vocabulary);
+    openDocument(vocabulary, kept ?? shippedFile, { replacement: shippedFile, fluent: fluent ?? opensFluent(vocabulary) });
     if (kept !== undefined) notice(`The link shows ${vocabulary} as shipped; Ctrl-Z in the editor brings back your edits.`);
     return true;
   }
@@ -252,6 +271,7 @@ $('download').addEventListener('click', () => {
 
 function showSettings() {
   for (const name of ['seed', 'lines', 'width']) $(name).value = String(state[name]);
+  $('fluent').checked = state.fluent;
 }
 
 function readSettings() {
@@ -264,20 +284,25 @@ function readSettings() {
   }
   $('settings-error').textContent = wrong.join('; ');
   if (wrong.length) return false;
-  Object.assign(state, read);
+  Object.assign(state, read, { fluent: $('fluent').checked });
   return true;
 }
 
-$('settings').addEventListener('submit', (event) => {
-  event.preventDefault();
+function applySettings() {
   if (readSettings()) {
     request({ text: false });
     saveSoon();
   }
+}
+
+$('settings').addEventListener('submit', (event) => {
+  event.preventDefault();
+  applySettings();
 });
+$('fluent').addEventListener('change', applySettings);
 
 let nextSeed = null; // of the poem shown
-let shown = null; // the settings of the poem shown: { seed, lines, width }
+let shown = null; // the settings of the poem shown: { seed, lines, width, fluent }
 
 function nextPoem() {
   if (nextSeed === null) return;
@@ -308,7 +333,7 @@ function request({ text }) {
 }
 
 function send() {
-  const message = { seed: state.seed, lines: state.lines, width: state.width };
+  const message = { seed: state.seed, lines: state.lines, width: state.width, fluent: state.fluent };
   if (wanted.text) {
     sentDoc = view.state.doc;
     sinceSent = ChangeSet.empty(sentDoc.length);
@@ -330,7 +355,7 @@ worker.onmessage = ({ data }) => {
 };
 worker.onerror = () => notice('The library could not be started in this browser.');
 
-function showCheck({ counts, findings, loadError }) {
+function showCheck({ counts, forms, findings, loadError }) {
   // Positions in the text that was checked, moved through the edits made since.
   const at = (lineNumber) => {
     const line = sentDoc.line(Math.min(lineNumber, sentDoc.lines));
@@ -359,6 +384,7 @@ function showCheck({ counts, findings, loadError }) {
   $('counts').textContent = counts
     ? `${counts.types} types, ${counts.nouns} nouns, ${counts.verbs} verbs, ${counts.exclamations} exclamations, ${counts.qualities} qualities`
     : '';
+  $('forms').textContent = forms?.text ?? '';
 
   // Where the vocabulary does not load: the loader's message, at the line of
   // the check's first finding when it has one.
@@ -377,12 +403,13 @@ function showCheck({ counts, findings, loadError }) {
   }
 }
 
-function showPoem({ poem, nextSeed: next, seed, lines, width }) {
+function showPoem({ poem, nextSeed: next, seed, lines, width, fluent }) {
   if (poem === undefined) return;
   nextSeed = next;
-  shown = { seed, lines, width };
+  shown = { seed, lines, width, fluent };
   $('poem').textContent = poem;
   $('poem').dataset.seed = String(seed);
+  $('poem').dataset.fluent = String(fluent);
   $('number').textContent = `-S${seed}`;
   showLink();
 }

@@ -1,18 +1,18 @@
 // The library, off the page's thread: a huge file takes its time here while
 // the editor stays responsive. A request with `text` checks and reloads the
-// vocabulary; every request composes the poem of its settings.
+// vocabulary; every request composes the poem of its settings, fluent or not.
 import { check, loadPoet } from '../lib/index.js';
 
 const encoder = new TextEncoder();
 let poet = null; // the vocabulary of the last text, or null when it does not load
 
-self.onmessage = async ({ data: { text, seed, lines, width } }) => {
+self.onmessage = async ({ data: { text, seed, lines, width, fluent } }) => {
   const reply = {};
   try {
     if (text !== undefined) {
       const bytes = encoder.encode(text);
-      const { counts, findings } = await check(bytes);
-      Object.assign(reply, { counts, findings, loadError: null });
+      const { counts, forms, findings } = await check(bytes);
+      Object.assign(reply, { counts, forms, findings, loadError: null });
       poet?.free();
       poet = null;
       try {
@@ -21,7 +21,7 @@ self.onmessage = async ({ data: { text, seed, lines, width } }) => {
         reply.loadError = error.message;
       }
     }
-    if (poet) Object.assign(reply, { seed, lines, width, ...poet.compose({ seed, lines, width }) });
+    if (poet) Object.assign(reply, { seed, lines, width, fluent, ...poet.compose({ seed, lines, width, fluent }) });
   } catch (error) {
     reply.failure = error.message;
   }

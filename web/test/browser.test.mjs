@@ -1,22 +1,25 @@
 // The page in headless Chromium: the console's poems for every shipped
-// vocabulary, findings at their lines while typing, the loader's message, the
-// link, hostile text shown as text, and files that are huge or binary.
+// vocabulary, exact and fluent, findings at their lines while typing, the
+// loader's message, the link, hostile text shown as text, and files that are
+// huge or binary.
 // VERSIFAX_SCREENSHOT=path saves the picture of the page there.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
-import { examples, launchBrowser, missing, nativePoem, run, scratch, serveDist, writeScratchFile } from './helpers.mjs';
+import { examples, launchBrowser, missing, nativePoem, run, scratch, serveDist, settingArgs, writeScratchFile } from './helpers.mjs';
 
 const skip = missing({ page: true, native: true, browser: true }) ?? false;
 
 // The page served, a browser and the pages opened in it. Each page records
 // what must never happen on it: dialogs, script errors, refusals of its
 // policy, and requests after it has loaded; the end of the test checks them
-// all, then closes the browser and the server.
+// all, then closes the browser and the server. Hooks run in the order they
+// are made, so this one comes before the removal of the browser's profile,
+// which a running browser still writes to.
 async function playground(t) {
-  const server = await serveDist();
-  const browser = await launchBrowser(scratch(t, 'versifax-chromium-'));
+  let server = null;
+  let browser = null;
   const pages = [];
   t.after(async () => {
     try {
@@ -27,10 +30,12 @@ async function playground(t) {
         assert.deepEqual(events.requests.slice(events.loaded), [], 'no request after the page has loaded');
       }
     } finally {
-      await browser.close();
-      await server.close();
+      await browser?.close();
+      await server?.close();
     }
   });
+  server = await serveDist();
+  browser = await launchBrowser(scratch(t, 'versifax-chromium-'));
   return async function open(hash = '') {
     const page = await browser.newPage();
     const events = { dialogs: [], errors: [], requests: [] };
@@ -56,11 +61,16 @@ async function playground(t) {
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
-// Waits for the poem of `seed` to be shown, and returns it.
-async function poemOf(page, seed) {
-  await page.waitForSelector(`#poem[data-seed="${seed}"]`);
+// Waits for the poem of `seed`, composed fluently or not, to be shown, and returns it.
+async function poemOf(page, seed, fluent = false) {
+  await page.waitForSelector(`#poem[data-seed="${seed}"][data-fluent="${fluent}"]`);
   return text(page, '#poem');
 }
+
+const isFluent = (page) => page.$eval('#fluent', (box) => box.checked);
+
+// The note of -C on the form groups of `file` after "Forms: ", or '' for a file without them.
+const formsNote = (file) => run(file, ['-C']).toString().match(/^Forms: (.*)$/m)?.[1] ?? '';
 
 async function showSettings(page, { seed, lines, width }) {
   for (const [name, value] of Object.entries({ seed, lines, width })) {
@@ -87,10 +97,10 @@ const findingsList = (page) => page.$$eval('#findings li', (items) => items.map(
 function reportFindings(report) {
   return report
     .split('\n')
-    .filter((line) => line && !/^(Types|Nouns|Verbs|Exclamations|Qualities): \d+$|^\d+ findings?$/.test(line));
+    .filter((line) => line && !/^(Types|Nouns|Verbs|Exclamations|Qualities): \d+$|^Forms: |^\d+ findings?$/.test(line));
 }
 
-test('every shipped vocabulary gives the console\'s poems, one after another, by button and by Enter', { skip }, async (t) => {
+test('every shipped vocabulary gives the console\'s poems one after another, by button and Enter, fluent if it has form groups', { skip }, async (t) => {
   const open = await playground(t);
   const page = await open();
   await page.setViewport({ width: 1280, height: 800 });
@@ -103,17 +113,24 @@ test('every shipped vocabulary gives the console\'s poems, one after another, by
     { lines: 3, width: 24 },
     { lines: 9, width: 0 },
   ];
+  let withForms = 0;
   for (const [index, name] of menu.entries()) {
     const file = examples.find((path) => basename(path) === name);
     const { lines, width } = settings[index % settings.length];
     const first = 1000 + index;
     await page.select('#vocabulary', name);
     await showSettings(page, { seed: first, lines, width });
+    // Fluent, as -F, where the check notes form groups, which the page shows beside the counts.
+    const note = formsNote(file);
+    const fluent = note !== '';
+    withForms += fluent;
+    assert.equal(await isFluent(page), fluent, name);
+    await page.waitForFunction((n) => document.querySelector('#forms').textContent === n, {}, note);
     // The seeds -I prints for 50 poems, and each poem as -S<seed> -N1 prints it.
-    const seeds = run(file, [`-S${first}`, '-N50', '-I', `-L${lines}`, `-W${width}`]).toString().match(/^-S\d+$/gm);
+    const seeds = run(file, [...settingArgs({ seed: first, lines, width, fluent }), '-N50', '-I']).toString().match(/^-S\d+$/gm);
     for (const [i, number] of seeds.entries()) {
       const seed = Number(number.slice(2));
-      assert.equal(await poemOf(page, seed), nativePoem(file, { seed, lines, width }), `${name} ${number}`);
+      assert.equal(await poemOf(page, seed, fluent), nativePoem(file, { seed, lines, width, fluent }), `${name} ${number}`);
       assert.equal(await text(page, '#number'), number);
       assert.equal(await page.$eval('#seed', (input) => input.value), String(seed));
       if (i % 2) {
@@ -124,6 +141,7 @@ test('every shipped vocabulary gives the console\'s poems, one after another, by
       }
     }
   }
+  assert.ok(withForms > 0, 'a shipped vocabulary holds form groups');
   await page.select('#vocabulary', 'poet.txt');
   await showSettings(page, { seed: 27, lines: 6, width: 60 });
   await poemOf(page, 27);
@@ -132,6 +150,45 @@ test('every shipped vocabulary gives the console\'s poems, one after another, by
   // Readable at 360 pixels: nothing wider than the screen.
   await page.setViewport({ width: 360, height: 740 });
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360));
+});
+
+test('the labelled fluent checkbox, by keyboard, gives the console\'s -F poems and takes them back', { skip }, async (t) => {
+  const file = examples.find((path) => basename(path) === 'poet.txt');
+  // A seed whose fluent poem differs from the exact one.
+  const differs = (seed) => nativePoem(file, { seed, lines: 6, width: 60, fluent: true }) !== nativePoem(file, { seed, lines: 6, width: 60 });
+  const first = [5, 6, 7, 8, 9].find(differs);
+  const open = await playground(t);
+  const page = await open(`#vocabulary=poet.txt&seed=${first}&lines=6&width=60`);
+  assert.equal(await isFluent(page), false, 'poet.txt holds no form groups, and opens as the console composes');
+  const box = await page.$('aria/Fluent (-F)[role="checkbox"]');
+  assert.ok(box, 'the checkbox has its label for its name');
+  await box.focus();
+  await page.keyboard.press('Space');
+  assert.equal(await isFluent(page), true);
+  assert.equal(await poemOf(page, first, true), nativePoem(file, { seed: first, lines: 6, width: 60, fluent: true }));
+  // The next poems follow the seeds -I prints with -F.
+  const seeds = run(file, [`-S${first}`, '-N4', '-I', '-F']).toString().match(/^-S\d+$/gm);
+  for (const number of seeds.slice(1)) {
+    await page.click('#next');
+    const seed = Number(number.slice(2));
+    assert.equal(await poemOf(page, seed, true), nativePoem(file, { seed, lines: 6, width: 60, fluent: true }), number);
+  }
+  assert.match(await text(page, '#link'), / -F$/);
+  await page.focus('#fluent');
+  await page.keyboard.press('Space');
+  const last = Number(seeds.at(-1).slice(2));
+  assert.equal(await poemOf(page, last, false), nativePoem(file, { seed: last, lines: 6, width: 60 }));
+
+  // A shipped vocabulary with form groups opens fluent, and shows its note, not as a finding.
+  await page.select('#vocabulary', 'mountain-winter.txt');
+  const mountain = examples.find((path) => basename(path) === 'mountain-winter.txt');
+  assert.equal(await isFluent(page), true);
+  assert.equal(await poemOf(page, last, true), nativePoem(mountain, { seed: last, lines: 6, width: 60, fluent: true }));
+  await page.waitForFunction((n) => document.querySelector('#forms').textContent === n, {}, formsNote(mountain));
+  assert.deepEqual(await findingsList(page), reportFindings(run(mountain, ['-C']).toString()));
+  await page.select('#vocabulary', 'sea.txt');
+  assert.equal(await isFluent(page), false);
+  await page.waitForFunction(() => document.querySelector('#forms').textContent === '');
 });
 
 test('a slip typed shows its finding at its line, and the edit is kept across a reload and a link', { skip }, async (t) => {
@@ -216,20 +273,48 @@ test('the link brings back the same poem with the same settings and vocabulary',
   await showSettings(page, { seed: 4294967295, lines: 4, width: 33 });
   const poem = await poemOf(page, 4294967295);
   const href = await page.$eval('#link', (link) => link.href);
-  assert.match(href, /#vocabulary=city-night\.txt&seed=4294967295&lines=4&width=33$/);
+  assert.match(href, /#vocabulary=city-night\.txt&seed=4294967295&lines=4&width=33&fluent=0$/);
 
   const other = await open(href.slice(href.indexOf('#')));
   assert.equal(await poemOf(other, 4294967295), poem);
   assert.equal(await other.$eval('#vocabulary', (menu) => menu.value), 'city-night.txt');
   assert.deepEqual(await other.$$eval('#settings input[inputmode]', (inputs) => inputs.map((input) => input.value)), ['4294967295', '4', '33']);
+  assert.equal(await isFluent(other), false);
 
-  // Numbers are digits in range and names are shipped ones, or they are ignored.
-  const wrong = await open('#vocabulary=../../etc&seed=1e3&lines=0x10&width=99999&seed=7');
-  assert.match(await text(wrong, '#notice'), /seed .* and lines .* and width .* and vocabulary .* was ignored/);
-  // The vocabulary, lines and width are still those kept by the page before.
+  // Numbers are digits in range, the flag 1 or 0 and names are shipped ones, or they are ignored.
+  const wrong = await open('#vocabulary=../../etc&seed=1e3&lines=0x10&width=99999&fluent=true&seed=7');
+  assert.match(await text(wrong, '#notice'), /seed .* and lines .* and width .* and fluent \(1 or 0\) and vocabulary .* was ignored/);
+  // The vocabulary, lines, width and flag are still those kept by the page before.
   assert.equal(await wrong.$eval('#vocabulary', (menu) => menu.value), 'city-night.txt');
   assert.deepEqual(await wrong.$$eval('#lines, #width', (inputs) => inputs.map((input) => input.value)), ['4', '33']);
   assert.match(await wrong.$eval('#seed', (input) => input.value), /^[0-9]+$/);
+  assert.equal(await isFluent(wrong), false);
+  const sea = examples.find((path) => basename(path) === 'sea.txt');
+  for (const flag of ['', 'yes', '01', 'constructor']) {
+    const odd = await open(`#vocabulary=sea.txt&seed=2&fluent=${flag}`);
+    assert.match(await text(odd, '#notice'), /fluent \(1 or 0\) was ignored/, flag);
+    assert.equal(await poemOf(odd, 2, false), nativePoem(sea, { seed: 2, lines: 4, width: 33 }), flag);
+  }
+
+  // A fluent poem: the link records the flag, and brings the poem back even where the vocabulary opens otherwise.
+  const seaPage = await open('#vocabulary=sea.txt&seed=4294967295');
+  await seaPage.focus('#fluent');
+  await seaPage.keyboard.press('Space');
+  const fluentPoem = await poemOf(seaPage, 4294967295, true);
+  assert.equal(fluentPoem, nativePoem(sea, { seed: 4294967295, lines: 4, width: 33, fluent: true }));
+  const fluentHref = await seaPage.$eval('#link', (link) => link.href);
+  assert.match(fluentHref, /#vocabulary=sea\.txt&seed=4294967295&lines=4&width=33&fluent=1$/);
+  assert.equal(await text(seaPage, '#link'), 'sea.txt -S4294967295 -L4 -W33 -F');
+  const again = await open(fluentHref.slice(fluentHref.indexOf('#')));
+  assert.equal(await poemOf(again, 4294967295, true), fluentPoem);
+  assert.equal(await isFluent(again), true);
+  // Without the flag a link opens its vocabulary as the menu does; with fluent=0 as written.
+  const mountain = examples.find((path) => basename(path) === 'mountain-winter.txt');
+  const bare = await open('#vocabulary=mountain-winter.txt&seed=9&lines=4&width=33');
+  assert.equal(await poemOf(bare, 9, true), nativePoem(mountain, { seed: 9, lines: 4, width: 33, fluent: true }));
+  const exact = await open('#vocabulary=mountain-winter.txt&seed=9&lines=4&width=33&fluent=0');
+  assert.equal(await poemOf(exact, 9, false), nativePoem(mountain, { seed: 9, lines: 4, width: 33 }));
+  assert.equal(await isFluent(exact), false);
 });
 
 test('words of HTML and script in a file are shown as text, and nothing runs', { skip }, async (t) => {

@@ -78,10 +78,17 @@ test('check gives the note on form groups apart from the findings, and null with
   const mountain = readFileSync(join(root, 'examples/mountain-winter.txt'));
   const native = run(join(root, 'examples/mountain-winter.txt'), ['-C']).toString().match(/^Forms: (\d+) (.*)$/m);
   assert.ok(native, 'the console notes the form groups of mountain-winter.txt');
-  const one = '&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king(he)/person/\n&ENDNOUNS\n&VERBS\n/person/person/\n*sub {waits|wait} for *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n';
+  const one = [
+    '&EXCLAMATIONS', 'oh', '&ENDEXCLAMATIONS', '&NOUNS', 'the king(he)/person/', '&ENDNOUNS',
+    '&VERBS', '/person/person/', '*sub {waits|wait} for *obj', '&ENDVERBS', '&QUALITIES', '&ENDQUALITIES', '',
+  ].join('\n');
   const cases = [
     { name: 'mountain-winter.txt', text: mountain, forms: { count: Number(native[1]), text: `${native[1]} ${native[2]}` } },
-    { name: 'one verb with forms', text: one, forms: { count: 1, text: '1 entry holds form groups, which only -F chooses; without it their braces stand in the poems as written' } },
+    {
+      name: 'one verb with forms',
+      text: one,
+      forms: { count: 1, text: '1 entry holds form groups, which only -F chooses; without it their braces stand in the poems as written' },
+    },
     { name: 'sea.txt', text: readFileSync(join(root, 'examples/sea.txt')), forms: null },
     { name: 'a file that stops at a marker', text: one.replace('&ENDVERBS', '&ENDVERB'), forms: null },
   ];
