@@ -63,9 +63,8 @@ inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun,
 }
 
 // Fills the placeholders' texts of a line. The phrases are made object
-// first, as the rules have it. In a fluent
-// line two pronouns of one gender would not tell who does what: the object
-// is then written as its phrase.
+// first, as the rules have it. In a fluent line two pronouns of one gender
+// would not tell who does what: the object is then written as its phrase.
 void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
           const PhraseSlot& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);

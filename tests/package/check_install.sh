@@ -56,30 +56,7 @@ printf '&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king/a/\n&ENDNOUNS\n' >
 } >"$work/expected"
 
 mkdir "$work/consumer"
-cat >"$work/consumer/poems.c" <<'EOF'
-#include <stdio.h>
-#include <versifax.h>
-
-int main(int argc, char** argv) {
-  versifax_poet* poet;
-  char* message;
-  if (argc != 3 || versifax_load_file(argv[1], &poet, &message) != VERSIFAX_OK) return 2;
-  uint32_t seed = 7;
-  for (int i = 0; i < 3; ++i) {
-    char* poem;
-    printf("\n\n-S%u\n", (unsigned)seed);
-    if (versifax_compose(poet, &seed, 4, 40, &poem, &message) != VERSIFAX_OK) return 3;
-    fputs(poem, stdout);
-    versifax_free_text(poem);
-  }
-  versifax_free_poet(poet);
-  if (versifax_load_file(argv[2], &poet, &message) != VERSIFAX_FAULT) return 4;
-  fputs(message, stdout);
-  versifax_free_text(message);
-  puts("went on");
-  return 0;
-}
-EOF
+cp "$source/tests/package/poems.c" "$work/consumer/poems.c"
 
 expect_same() {
   if ! cmp -s "$work/expected" "$work/got"; then

@@ -81,26 +81,7 @@ echo "the unpacked program composes from the unpacked vocabulary"
 "$root/usr/bin/versifax" "$unpacked" -N3 -I -S7 -L4 -W40 >"$scratch/expected" || true
 library_dir=$(dirname "$(find "$root/usr/lib" -name libversifax.so.1)")
 if command -v cc >/dev/null && command -v pkg-config >/dev/null; then
-  cat >"$scratch/poems.c" <<'EOF'
-#include <stdio.h>
-#include <versifax.h>
-
-int main(int argc, char** argv) {
-  versifax_poet* poet;
-  char* message;
-  if (argc != 2 || versifax_load_file(argv[1], &poet, &message) != VERSIFAX_OK) return 2;
-  uint32_t seed = 7;
-  for (int i = 0; i < 3; ++i) {
-    char* poem;
-    printf("\n\n-S%u\n", (unsigned)seed);
-    if (versifax_compose(poet, &seed, 4, 40, &poem, &message) != VERSIFAX_OK) return 3;
-    fputs(poem, stdout);
-    versifax_free_text(poem);
-  }
-  versifax_free_poet(poet);
-  return 0;
-}
-EOF
+  cp "$source/tests/package/poems.c" "$scratch/poems.c"
   flags=$(PKG_CONFIG_PATH="$library_dir/pkgconfig" pkg-config --cflags --libs versifax)
   case "$flags" in
     *"-I$root/usr/"*"-L$root/usr/"*) ;;
