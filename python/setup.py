@@ -15,6 +15,7 @@ import subprocess
 
 from setuptools import Command, Distribution, setup
 from setuptools.command.build_py import build_py
+from setuptools.command.sdist import sdist
 
 try:
     from setuptools.command.bdist_wheel import bdist_wheel
@@ -92,6 +93,16 @@ class bdist_wheel_any_python(bdist_wheel):
         return "py3", "none", platform
 
 
+class sdist_refused(sdist):
+    """The library's sources are the tree around this folder, which a source
+    distribution of the folder would not hold: the package is built from the
+    tree itself."""
+
+    def run(self):
+        raise SystemExit("versifax: no source distribution; build the wheel from the source tree "
+                         "(pip install ./python, or python3 -m build --wheel python)")
+
+
 class BinaryDistribution(Distribution):
     """A distribution that holds a compiled library, so that its wheel is
     for one platform."""
@@ -104,5 +115,10 @@ setup(
     version=version(),
     py_modules=["versifax"],
     distclass=BinaryDistribution,
-    cmdclass={"build_library": build_library, "build_py": build_py_with_library, "bdist_wheel": bdist_wheel_any_python},
+    cmdclass={
+        "build_library": build_library,
+        "build_py": build_py_with_library,
+        "bdist_wheel": bdist_wheel_any_python,
+        "sdist": sdist_refused,
+    },
 )
