@@ -40,6 +40,12 @@ def version():
     return "{MAJOR}.{MINOR}.{PATCH}".format(**parts)
 
 
+VERSION = version()
+# The library goes into the package under its soname, as the dynamic linker
+# knows it.
+SONAME = f"libversifax.so.{VERSION.split('.')[0]}"
+
+
 class build_library(Command):
     """Compiles the shared library with CMake in the build's temporary folder
     and copies it into the package."""
@@ -59,21 +65,25 @@ class build_library(Command):
             raise SystemExit("versifax: building the library needs CMake, a C++17 compiler, pkg-config and "
                              "utf8proc (apt-get install cmake g++ pkg-config libutf8proc-dev)")
         build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        # A build folder copied or moved with the tree is another tree's:
+        # CMake would refuse it, so it starts again.
+        cache = os.path.join(build, "CMakeCache.txt")
+        if os.path.isfile(cache):
+            with open(cache, encoding="utf-8", errors="replace") as lines:
+                if f"CMAKE_HOME_DIRECTORY:INTERNAL={SOURCE}\n" not in lines:
+                    shutil.rmtree(build)
         # Only the library is built; the console program and the tests are not.
         subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVERSIFAX_TESTS=OFF"],
                        check=True)
         environment = dict(os.environ)
         environment.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", str(os.cpu_count() or 1))
         subprocess.run(["cmake", "--build", build, "--target", "versifax_shared"], check=True, env=environment)
-        # The library under its soname, as the dynamic linker knows it.
-        soname = f"libversifax.so.{version().split('.')[0]}"
-        library = os.path.realpath(os.path.join(build, soname))
-        target = os.path.join(self.build_lib, LIBRARY_FOLDER)
-        self.mkpath(target)
-        self.copy_file(library, os.path.join(target, soname), preserve_times=False)
+        library = os.path.realpath(os.path.join(build, SONAME))
+        self.mkpath(os.path.dirname(self.get_outputs()[0]))
+        self.copy_file(library, self.get_outputs()[0], preserve_times=False)
 
     def get_outputs(self):
-        return []
+        return [os.path.join(self.build_lib, LIBRARY_FOLDER, SONAME)]
 
 
 class build_py_with_library(build_py):
@@ -112,7 +122,7 @@ class BinaryDistribution(Distribution):
 
 
 setup(
-    version=version(),
+    version=VERSION,
     py_modules=["versifax"],
     distclass=BinaryDistribution,
     cmdclass={
