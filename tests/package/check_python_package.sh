@@ -6,8 +6,9 @@
 # package's module loads its own copy of the library and prints what the
 # console program prints. Nothing is fetched, and nothing outside the
 # scratch folder, which is inside the build folder, changes (pip's and the
-# build's temporary folders included). Skipped (status 77) without a Python
-# that makes virtual environments and has setuptools and wheel.
+# build's temporary folders included); it is removed when the test passes.
+# Skipped (status 77) without a Python that makes virtual environments and
+# has setuptools and wheel.
 set -eu
 source=$1
 scratch=$2
@@ -34,6 +35,7 @@ export TMPDIR="$scratch/tmp" CXX="$compiler" CMAKE_BUILD_PARALLEL_LEVEL=4 PYTHON
 unset VERSIFAX_LIBRARY PYTHONPATH
 log=$scratch/log
 
+[ ! -f "$source/CMakeCache.txt" ] || { echo "skipped: the tree holds its own build, which cannot be left out"; exit 77; }
 # The tree as a clone holds it: no git folder, no build folder (any folder
 # that holds a CMakeCache.txt), no Node packages, no earlier package build.
 tree=$scratch/tree
@@ -100,3 +102,4 @@ for environment in "$scratch/venv" "$scratch/wheel-venv"; do
   fi
   echo "the package in $(basename "$environment"), with its own library: the same bytes as the console program"
 done
+rm -rf "$scratch"
