@@ -49,9 +49,18 @@ class VersifaxError(Exception):
         self.status = status
 
 
+def _own_library():
+    """The copy of the library that the Python package holds beside this
+    module, if this is the package's module."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "versifax.libs", "libversifax.so.1")
+    return path if os.path.isfile(path) else None
+
+
 def _candidates():
     if os.environ.get("VERSIFAX_LIBRARY"):
         yield os.environ["VERSIFAX_LIBRARY"]
+    if _own_library():
+        yield _own_library()
     if not _LIBRARY_FROM_HERE.startswith("@"):
         yield os.path.join(os.path.dirname(os.path.abspath(__file__)), _LIBRARY_FROM_HERE)
     if not _INSTALLED_LIBRARY.startswith("@"):

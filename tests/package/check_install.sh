@@ -95,24 +95,7 @@ expect_same "a CMake project linked with Versifax::versifax_static"
 if command -v python3 >/dev/null; then
   binding=$(find "$prefix" -name versifax.py | head -n 1)
   [ -n "$binding" ] || { echo "the Python binding is not installed"; exit 1; }
-  cat >"$work/poems.py" <<'EOF'
-import sys
-import versifax
-
-poet = versifax.Poet(path=sys.argv[1])
-seed = 7
-for _ in range(3):
-    poem, next_seed = poet.compose(seed, lines=4, width=40)
-    sys.stdout.write(f"\n\n-S{seed}\n{poem}")
-    seed = next_seed
-poet.close()
-try:
-    versifax.Poet(path=sys.argv[2])
-except versifax.VersifaxError as error:
-    sys.stdout.write(str(error))
-print("went on")
-EOF
-  PYTHONPATH=$(dirname "$binding") PYTHONDONTWRITEBYTECODE=1 python3 "$work/poems.py" "$poet" "$broken" >"$work/got"
+  PYTHONPATH=$(dirname "$binding") PYTHONDONTWRITEBYTECODE=1 python3 "$source/tests/package/poems.py" "$poet" "$broken" >"$work/got"
   expect_same "a Python script with the installed binding"
 else
   echo "skipped: the Python binding: python3 is missing"
