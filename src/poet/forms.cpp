@@ -82,8 +82,12 @@ bool in_pronoun_place(const char* text, const char* at) { return at > text && at
 
 char* place_object(Session* session, Arena* arena, const char* text, bool pronoun) {
   bool bare = false;
-  for (const char* at = std::strstr(text, "*obj"); at != nullptr; at = std::strstr(at + 4, "*obj"))
-    bare = bare || !in_pronoun_place(text, at);
+  bool placed = false;
+  for (const char* at = std::strstr(text, "*obj"); at != nullptr; at = std::strstr(at + 4, "*obj")) {
+    bool place = in_pronoun_place(text, at);
+    bare = bare || !place;
+    placed = placed || place;
+  }
   // The copy is never longer than the text: each "{*obj}" and "*obj" gives
   // way to itself without braces, or to nothing.
   size_t length = std::strlen(text);
@@ -96,7 +100,7 @@ char* place_object(Session* session, Arena* arena, const char* text, bool pronou
     const char* end = place ? at + 5 : at + 4;
     out = std::copy(from, start, out);
     from = end;
-    if (!bare || place == pronoun) {
+    if (!bare || !placed || place == pronoun) {
       out = std::copy_n("*obj", 4, out);
     } else if (out > copy && out[-1] == ' ') {
       --out;  // gone with the space before it

@@ -61,7 +61,8 @@ char* choose_forms(Session* session, Arena* arena, const char* text, int32_t cho
 /// "*obj" and each other "*obj" goes, with one space beside it (the one
 /// before, or else the one after); for a phrase, each "{*obj}" goes so. A
 /// template whose only "*obj" is a "{*obj}" keeps it there, as "*obj", for
-/// both. Ends the call if the copy cannot be had.
+/// both; one without "{*obj}" stays as it is. Ends the call if the copy
+/// cannot be had.
 char* place_object(Session* session, Arena* arena, const char* text, bool pronoun);
 
 /// Fills the forms of every noun and quality of the vocabulary, for each
