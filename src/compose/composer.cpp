@@ -43,8 +43,8 @@ const char* owner_form(const PhraseSlot& slot) {
 
 // The text that stands for a phrase in `role` (the subject or object row): a
 // pronoun when `as_pronoun`, "I" for the first person as a fluent subject;
-// the noun's possessive, its pronoun or else, when `owner_named`, its own
-// possessive form, and the quality, written into the slot's buffer
+// the owner's possessive pronoun (or, when `owner_named`, the owner noun's
+// possessive form), a space and the quality, written into the slot's buffer
 // (phrase_buffer_size holds every such phrase); or the noun's own text.
 inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, bool owner_named,
                              size_t* length) {
@@ -268,7 +268,8 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
     const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent ? &spare_draws : nullptr, &fitting);
     const char* exclamation = choose_exclamation(poet, random);
     // A fluent line that reads as an earlier one is drawn again: another
-    // verb while more than one fits, then other phrases.
+    // verb while more than one fits, then other phrases; so is one whose
+    // possessive cannot name its owner, with other phrases.
     Fillers fillers;
     for (int32_t redraw = 0;; ++redraw) {
       bool clear = fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
