@@ -131,6 +131,11 @@ VERSIFAX_API int versifax_check_file(const char* path, char** report);
    status 0. */
 VERSIFAX_API int32_t versifax_report_findings(const char* report);
 
+/* Whether the vocabulary holds form groups ("{waits|wait}", "{I|me}",
+   "{*obj}"): nonzero when it does, 0 when not or for NULL. Only fluent
+   poems choose their forms; in others the braces stand as written. */
+VERSIFAX_API int versifax_holds_forms(const versifax_poet* poet);
+
 /* Releases a vocabulary and all its memory; NULL is ignored. */
 VERSIFAX_API void versifax_free_poet(versifax_poet* poet);
 

@@ -85,40 +85,96 @@ void check_placeholders(Session* session, Findings* findings, int32_t line, cons
   }
 }
 
+// What a text's form groups choose between: a verb's the person of its
+// subject, a noun's its role and possessive, a quality's its role.
+enum FormsOf { forms_of_verb, forms_of_noun, forms_of_quality };
+
+// Whether the group holds nothing but a placeholder other than "*obj", as
+// "{*sub}": only the object has a place of its own as a pronoun.
+bool braces_a_placeholder(const FormGroup& group) {
+  if (!group.closed) return false;
+  std::string_view inside(group.start + 1, static_cast<size_t>(group.end - group.start - 2));
+  return std::any_of(std::begin(placeholder_names), std::end(placeholder_names),
+                     [inside](const char* name) { return inside == name && inside != "*obj"; });
+}
+
 // Reports the form groups of an entry's text that -F cannot read: a group
 // that is not closed, a "}" that closes none, a group of one form, and one of
-// more forms than its kind has (`most`: three for a verb, a form for each
-// person; two for a noun or quality, one for each role).
-void check_forms(Session* session, Findings* findings, int32_t line, const char* kind, const char* text, int32_t most) {
+// more forms than its kind has (three for a verb, a form for each person;
+// three for a noun, its roles and its possessive; two for a quality, its
+// roles); and a "{*obj}" outside a verb, or braces around another
+// placeholder.
+void check_forms(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
+                 FormsOf forms_of) {
   auto report_stray_closes = [&](const char* from, const char* to) {
     for (const char* close = from; (close = static_cast<const char*>(std::memchr(close, '}', to - close))); ++close)
       add_finding(
           session, findings, line,
           {kind, " \"", text, "\" holds a \"}\" that closes no group: remove it, or open its group with \"{\"."});
   };
+  bool verb = forms_of == forms_of_verb;
+  int32_t most = forms_of == forms_of_quality ? 2 : 3;
   const char* end = text + std::strlen(text);
   const char* from = text;
   for (FormGroup group; (group = next_form_group(from, end)).start != nullptr; from = group.end) {
     report_stray_closes(from, group.start);
     Quote q = quote(std::string_view(group.start, static_cast<size_t>(group.end - group.start)));
-    if (!group.closed) {
+    if (is_pronoun_place(group)) {
+      if (!verb)
+        add_finding(session, findings, line,
+                    {kind, " \"", text,
+                     "\" holds \"{*obj}\", which only a verb's template holds, to place a pronoun object: remove "
+                     "it."});
+    } else if (verb && braces_a_placeholder(group)) {
+      add_finding(session, findings, line,
+                  {kind, " \"", text, "\" holds \"", q.text, q.ellipsis,
+                   "\": only the object has a place of its own as a pronoun, {*obj}; write the placeholder without "
+                   "braces."});
+    } else if (!group.closed) {
       add_finding(session, findings, line,
                   {kind, " \"", text, "\" holds a \"{\" that is not closed: close its group with \"}\", as ",
-                   most == 3 ? "{waits|wait}." : "{I|me}."});
+                   verb ? "{waits|wait}." : "{I|me}."});
     } else if (group.form_count == 1) {
       add_finding(session, findings, line,
                   {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of one form: give it ",
-                   most == 3 ? "a form for each person, as {waits|wait}" : "a form for each role, as {I|me}",
+                   verb ? "a form for each person, as {waits|wait}" : "a form for each role, as {I|me}",
                    ", or write the word alone."});
     } else if (group.form_count > most) {
       add_finding(session, findings, line,
                   {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of ", number(group.form_count),
-                   most == 3 ? " forms: a verb's group has two forms, as {waits|wait}, or three, as {is|are|am}."
-                             : " forms: a noun's or quality's group has two, for the subject and the object, as "
-                               "{I|me}."});
+                   verb ? " forms: a verb's group has two forms, as {waits|wait}, or three, as {is|are|am}."
+                   : forms_of == forms_of_noun
+                       ? " forms: a noun's group has two, for the subject and the object, as {I|me}, or three, "
+                         "with its possessive, as {I|me|my}."
+                   : group.form_count == 3
+                       ? " forms: a quality's group has two, for the subject and the object, as {I|me}; only a "
+                         "noun has a possessive form."
+                       : " forms: a noun's or quality's group has two, for the subject and the object, as "
+                         "{I|me}."});
     }
   }
   report_stray_closes(from, end);
+}
+
+// Reports a verb's "{*obj}" that -F cannot place: one of several, or one
+// without a bare "*obj" for a phrase object.
+void check_object_places(Session* session, Findings* findings, int32_t line, const char* text) {
+  int32_t places = 0;
+  bool bare = false;
+  for (const char* at = std::strstr(text, "*obj"); at != nullptr; at = std::strstr(at + 4, "*obj")) {
+    bool place = at > text && at[-1] == '{' && at[4] == '}';
+    places += place;
+    bare = bare || !place;
+  }
+  if (places > 1)
+    add_finding(session, findings, line,
+                {"verb \"", text, "\" holds \"{*obj}\" ", number(places),
+                 " times: a template has one place for a pronoun object."});
+  if (places > 0 && !bare)
+    add_finding(session, findings, line,
+                {"verb \"", text,
+                 "\" holds \"{*obj}\" but no bare \"*obj\": -F puts a phrase object there too. Write *obj where a "
+                 "phrase goes, as *sub carried {*obj} off *obj."});
 }
 
 // Reports blanks at the start of `text`, which stand in every poem.
@@ -164,7 +220,7 @@ void check_entry(Session* session, Findings* findings, const char* kind, const P
                  "\" has a blank before its \"(\", which goes into the poem: write the marker right after the text, "
                  "as the king(he)."});
   check_placeholders(session, findings, number, kind, entry.text);
-  check_forms(session, findings, number, kind, entry.text, 2);
+  check_forms(session, findings, number, kind, entry.text, behind_possessive ? forms_of_quality : forms_of_noun);
   check_self_growing(session, findings, number, kind, entry.text, behind_possessive);
 }
 
@@ -199,7 +255,8 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
   const char* written = verb.template_text + (verb.added_subject ? 5 : 0);
   check_leading_blank(session, findings, verb.line_number, "verb", written, verb.template_text);
   check_placeholders(session, findings, verb.line_number, "verb", verb.template_text);
-  check_forms(session, findings, verb.line_number, "verb", verb.template_text, 3);
+  check_forms(session, findings, verb.line_number, "verb", verb.template_text, forms_of_verb);
+  check_object_places(session, findings, verb.line_number, verb.template_text);
   int64_t least = literal_bytes(verb.template_text) + 3;  // with ",\n" and the terminator
   if (least > poem_buffer_size) {
     Quote q = quote(text);

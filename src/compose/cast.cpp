@@ -26,6 +26,7 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
   slot->noun = &poet->nouns[i];
   slot->quality = nullptr;
   slot->forms = poet->noun_forms != nullptr ? &poet->noun_forms[i] : nullptr;
+  slot->noun_forms = slot->forms;
   refresh_slot(slot);
 }
 

@@ -21,7 +21,8 @@ struct PhraseSlot {
   Gender noun_gender;          // always the noun's own gender
   int32_t type_count;          // the quality's types if attached, else the noun's
   const int32_t* type_indices;
-  const PhraseForms* forms;  // of the quality's text if attached, else the noun's; null without forms
+  const PhraseForms* forms;       // of the quality's text if attached, else the noun's; null without forms
+  const PhraseForms* noun_forms;  // always the noun's own; null without forms
 };
 
 // The two buffers a phrase made of a possessive form and a quality is written
@@ -32,7 +33,8 @@ struct PhraseBuffers {
 };
 
 /// Returns the size of each phrase buffer for the vocabulary: the longest
-/// possessive form, a space, its longest quality and the terminator, and never
+/// possessive pronoun or noun's possessive form, a space, its longest quality
+/// and the terminator, and never
 /// less than 256 bytes, so that no phrase is ever cut.
 int64_t phrase_buffer_size(const PoetData* poet);
 
@@ -98,10 +100,13 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
                     int32_t lines_per_poem, int32_t width, Readings* readings = nullptr);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
-// possessive and reflexive pronouns, the object phrase and its possessive.
+// possessive and reflexive pronouns, the object phrase and its possessive;
+// and whether the object is a pronoun, which a fluent line places by its
+// verb's "{*obj}".
 struct Fillers {
   const char* texts[5];
   size_t lengths[5];
+  bool pronoun_object;
 };
 
 /// Copies `length` bytes of `text` to `out`; returns the end of the copy.

@@ -32,14 +32,22 @@ bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
 // The text of an entry in `role`: its form for that role in a fluent line,
 // or its text as written.
 const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, PronounRow role, bool fluent) {
-  return fluent && forms != nullptr ? forms->texts[role == pronoun_subject ? 0 : 1] : entry->text;
+  return fluent && forms != nullptr ? forms->texts[role == pronoun_subject ? role_subject : role_object] : entry->text;
+}
+
+// The owner's possessive form that a fluent line writes in front of a
+// quality in place of the possessive pronoun, or null for none.
+const char* owner_form(const PhraseSlot& slot) {
+  return slot.noun_forms != nullptr ? slot.noun_forms->texts[role_possessive] : nullptr;
 }
 
 // The text that stands for a phrase in `role` (the subject or object row): a
 // pronoun when `as_pronoun`, "I" for the first person as a fluent subject;
-// the noun's possessive form and the quality, written into the slot's buffer
-// (phrase_buffer_size holds every such form); or the noun's own text.
-inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, size_t* length) {
+// the owner's possessive pronoun (or, when `owner_named`, the owner noun's
+// possessive form), a space and the quality, written into the slot's buffer
+// (phrase_buffer_size holds every such phrase); or the noun's own text.
+inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, bool owner_named,
+                             size_t* length) {
   if (as_pronoun) {
     const char* form = fluent && role == pronoun_subject && slot->pronoun_gender == gender_i
                            ? "I"
@@ -53,8 +61,9 @@ inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun,
     return text;
   }
   const char* quality = text_in_role(slot->quality, slot->forms, role, fluent);
-  char* out = append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
-                     pronoun_length(pronoun_possessive, slot->noun_gender));
+  char* out = owner_named ? append(slot->phrase, owner_form(*slot), std::strlen(owner_form(*slot)))
+                          : append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
+                                   pronoun_length(pronoun_possessive, slot->noun_gender));
   *out++ = ' ';
   out = append(out, quality, std::strlen(quality));
   *out = '\0';
@@ -62,24 +71,45 @@ inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun,
   return slot->phrase;
 }
 
+// Whether a phrase written with a quality (`slot`, not as a pronoun) could
+// be taken for the other role's: when the other role names something of the
+// owner's gender, or is itself a quality's phrase with an owner of that
+// gender, its possessive pronoun reads as that one's.
+bool owner_unclear(const PhraseSlot& slot, bool as_pronoun, const PhraseSlot& other, bool other_as_pronoun) {
+  if (slot.quality == nullptr || as_pronoun) return false;
+  return other.pronoun_gender == slot.noun_gender ||
+         (other.quality != nullptr && !other_as_pronoun && other.noun_gender == slot.noun_gender);
+}
+
 // Fills the placeholders' texts of a line. The phrases are made object
 // first, as the rules have it. In a fluent line two pronouns of one gender
-// would not tell who does what: the object is then written as its phrase.
-void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
+// would not tell who does what: the object is then written as its phrase;
+// and a quality's phrase whose possessive could be taken for the other
+// role's names its owner ("the cattle's bones"). Returns false for a fluent
+// line where an owner gives no possessive form to name it by, which is then
+// better drawn again.
+bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
           const PhraseSlot& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);
   bool object_pronoun = carries_over(*object, previous_object);
   if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
     object_pronoun = false;
+  bool name_object = fluent && owner_unclear(*object, object_pronoun, *subject, subject_pronoun);
+  bool name_subject = fluent && owner_unclear(*subject, subject_pronoun, *object, object_pronoun);
+  bool clear = (!name_object || owner_form(*object) != nullptr) && (!name_subject || owner_form(*subject) != nullptr);
   size_t object_length, subject_length;
-  const char* object_text = phrase_of(object, pronoun_object, object_pronoun, fluent, &object_length);
-  const char* subject_text = phrase_of(subject, pronoun_subject, subject_pronoun, fluent, &subject_length);
+  const char* object_text =
+      phrase_of(object, pronoun_object, object_pronoun, fluent, name_object && clear, &object_length);
+  const char* subject_text =
+      phrase_of(subject, pronoun_subject, subject_pronoun, fluent, name_subject && clear, &subject_length);
   *fillers = Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
                       pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
                       pronoun(pronoun_possessive, object->pronoun_gender)},
                      {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
                       pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
-                      pronoun_length(pronoun_possessive, object->pronoun_gender)}};
+                      pronoun_length(pronoun_possessive, object->pronoun_gender)},
+                     object_pronoun};
+  return clear;
 }
 
 // The person of a subject of this gender, by which a verb's form is chosen.
@@ -96,7 +126,8 @@ Person person_of(Gender gender) {
 }
 
 // Writes the line of `verb` at `line`: its template as written, or, for a
-// fluent line, in the form of its subject's person.
+// fluent line, in the form of its subject's person, with the object where
+// it goes as a pronoun or as a phrase.
 inline size_t write_line(char* line, size_t room, const PoetData* poet, const VerbEntry* verb, bool fluent,
                          Gender subject, const char* exclamation, const Fillers& fillers, int32_t width) {
   const char* text = verb->template_text;
@@ -105,9 +136,10 @@ inline size_t write_line(char* line, size_t room, const PoetData* poet, const Ve
   if (fluent && poet->verb_forms != nullptr) {
     const VerbForms& forms = poet->verb_forms[verb - poet->verbs];
     Person person = person_of(subject);
-    text = forms.templates[person];
-    first_piece = forms.first_pieces[person];
-    one_pass = forms.one_pass[person];
+    int32_t pronoun = fillers.pronoun_object ? 1 : 0;
+    text = forms.templates[pronoun][person];
+    first_piece = forms.first_pieces[pronoun][person];
+    one_pass = forms.one_pass[pronoun][person];
   }
   return one_pass ? write_line_in_one_pass(line, room, exclamation, text, poet->template_pieces + first_piece, fillers,
                                            width)
@@ -186,7 +218,8 @@ void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, 
 }  // namespace
 
 int64_t phrase_buffer_size(const PoetData* poet) {
-  auto longest_possessive = static_cast<int64_t>(longest_pronoun(pronoun_possessive));
+  auto longest_possessive =
+      std::max(static_cast<int64_t>(longest_pronoun(pronoun_possessive)), poet->longest_possessive);
   return std::max(phrase_buffer_minimum, longest_possessive + 1 + poet->longest_quality_text + 1);
 }
 
@@ -235,14 +268,16 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
     const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent ? &spare_draws : nullptr, &fitting);
     const char* exclamation = choose_exclamation(poet, random);
     // A fluent line that reads as an earlier one is drawn again: another
-    // verb while more than one fits, then other phrases.
+    // verb while more than one fits, then other phrases; so is one whose
+    // possessive cannot name its owner, with other phrases.
     Fillers fillers;
     for (int32_t redraw = 0;; ++redraw) {
-      fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
+      bool clear = fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
       bool other_verb = fitting > 1 && redraw < most_verb_redraws;
       bool last = redraw == most_redraws || (!other_verb && spare_draws <= 0);
-      if (!fluent || reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, last)) break;
-      if (!other_verb) draw_new_nouns(poet, &subject, &object, random, &spare_draws);
+      if (!fluent || ((clear || last) && reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, last)))
+        break;
+      if (!other_verb || !clear) draw_new_nouns(poet, &subject, &object, random, &spare_draws);
       verb = choose_verb(poet, &subject, &object, random, &spare_draws, &fitting);
     }
     auto room = static_cast<size_t>(end - w);

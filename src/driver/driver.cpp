@@ -191,6 +191,9 @@ void run_versifax(int argc, char** argv) {
     versifax_free_poet(poet);
     show_help();
   }
+  if (settings.poem.fluent == 0 && versifax_holds_forms(poet))
+    note({file_name,
+          " holds form groups, which only -F chooses: without it their braces stand in the poems as written"});
   run_poems(poet, settings, random.state);
 }
 

@@ -9,6 +9,7 @@
 
 #include "check/check.h"
 #include "compose/compose.h"
+#include "poet/forms.h"
 #include "poet/loader.h"
 #include "poet/poet.h"
 #include "support/messages.h"
@@ -235,6 +236,10 @@ int versifax_check(const char* bytes, size_t size, char** report) {
 int versifax_check_file(const char* path, char** report) {
   if (path == nullptr) return VERSIFAX_BAD_ARGUMENT;
   return check(report, [path](Session* session) { return check_poet_file(session, path); });
+}
+
+int versifax_holds_forms(const versifax_poet* poet) {
+  return poet != nullptr && vocabulary_holds_forms(*poet->data) ? 1 : 0;
 }
 
 void versifax_free_poet(versifax_poet* poet) {

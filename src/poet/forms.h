@@ -1,6 +1,8 @@
 // Forms: the groups "{A|B}" and "{A|B|C}" of a verb template, one form for
-// each person of its subject, and "{S|O}" of a noun or quality, one for each
-// role, from which the fluent composer takes the one a line needs.
+// each person of its subject; "{S|O}" of a noun or quality, one for each
+// role, and "{S|O|P}" of a noun, with its possessive; and "{*obj}" of a
+// verb, the place of a pronoun object. The fluent composer takes the forms a
+// line needs.
 #pragma once
 
 #include <cstddef>
@@ -27,23 +29,49 @@ FormGroup next_form_group(const char* from, const char* text_end);
 /// Returns whether `text` holds a form group, closed or not.
 bool holds_forms(const char* text);
 
+/// Returns whether `text` holds a closed group of three forms, which gives a
+/// noun its possessive.
+bool holds_possessive(const char* text);
+
 // The persons of a subject, by which a verb's form is chosen: the first form
 // for he, she and it, the second for they and we, the third for i (or the
 // second when the group has only two).
 enum Person : int32_t { person_third_singular, person_plural, person_first_singular, person_count };
 
-/// Returns the form of a closed group for `choice`, a Person for a verb or 0
-/// (subject) and 1 (object) for a noun: form `choice`, or the group's last
-/// when it has fewer.
+// The forms of a noun's or quality's group, by role.
+enum Role : int32_t { role_subject, role_object, role_possessive };
+
+/// Returns the form of a closed group for `choice`, a Person for a verb or a
+/// Role for a noun: form `choice`, or the group's last when it has fewer.
 const char* form_of(const FormGroup& group, int32_t choice, size_t* length);
 
+// The place of a pronoun object in a verb's template.
+inline constexpr char pronoun_place[] = "{*obj}";
+
+/// Returns whether the group is "{*obj}", the place of a pronoun object.
+bool is_pronoun_place(const FormGroup& group);
+
 /// Returns a copy of `text` in `arena` with every closed group replaced by
-/// its form for `choice`; a group that is not closed stays as it is. Ends the
-/// call if the copy cannot be had.
+/// its form for `choice`; a group that is not closed, and "{*obj}", stay as
+/// they are. Ends the call if the copy cannot be had.
 char* choose_forms(Session* session, Arena* arena, const char* text, int32_t choice);
+
+/// Returns a copy of the template `text` in `arena` with its object placed
+/// for a pronoun object or for a phrase: for a pronoun, each "{*obj}" becomes
+/// "*obj" and each other "*obj" goes, with one space beside it (the one
+/// before, or else the one after); for a phrase, each "{*obj}" goes so. A
+/// template whose only "*obj" is a "{*obj}" keeps it there, as "*obj", for
+/// both; one without "{*obj}" stays as it is. Ends the call if the copy
+/// cannot be had.
+char* place_object(Session* session, Arena* arena, const char* text, bool pronoun);
 
 /// Fills the forms of every noun and quality of the vocabulary, for each
 /// role, where any of them holds a form group (poet->noun_forms and each
-/// type's quality_forms; null where none does). Ends the call if memory
-/// cannot be had.
+/// type's quality_forms; null where none does): the possessive of a noun
+/// with a group of three forms, null for any other; and
+/// poet->longest_possessive. Ends the call if memory cannot be had.
 void prepare_phrase_forms(Session* session, PoetData* poet);
+
+/// Returns whether some verb, noun or quality of the loaded vocabulary holds
+/// a form group, which only a fluent poem chooses from.
+bool vocabulary_holds_forms(const PoetData& poet);

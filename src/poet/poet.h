@@ -32,19 +32,21 @@ struct PhraseEntry {
   int32_t inline_types[2];  // the types of an entry that carries at most two
 };
 
-// The two texts of a noun or quality with form groups: for the subject, and
-// for the object (poet/forms.h).
+// The texts of a noun or quality with form groups, by Role: for the
+// subject, for the object, and a noun's possessive ("the cattle's"), or null
+// where it gives none (poet/forms.h).
 struct PhraseForms {
-  const char* texts[2];
+  const char* texts[3];
 };
 
-// The templates of a verb with form groups, one for each Person of its
-// subject, as the fluent composer writes them: each with its prepared pieces
-// and writer, as the verb's own template has.
+// The templates of a verb with form groups, as the fluent composer writes
+// them: by whether the object is a pronoun ("{*obj}" places it), then by the
+// Person of its subject; each with its prepared pieces and writer, as the
+// verb's own template has.
 struct VerbForms {
-  char* templates[3];
-  int32_t first_pieces[3];
-  bool one_pass[3];
+  char* templates[2][3];
+  int32_t first_pieces[2][3];
+  bool one_pass[2][3];
 };
 
 // One type, with the qualities listed under it.
@@ -80,4 +82,5 @@ struct PoetData {
   bool phrases_hold_star;          // some noun, quality or exclamation holds a "*"
   VerbForms* verb_forms;           // by verb, where some verb holds forms; else null
   PhraseForms* noun_forms;         // by noun, where some noun holds forms; else null
+  int64_t longest_possessive;      // of the nouns' possessive forms; 0 for none
 };

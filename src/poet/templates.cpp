@@ -95,10 +95,11 @@ bool holds(const char* text, const char* placeholder) { return std::strstr(text,
 // for every person.
 VerbForms same_forms(const VerbEntry& verb) {
   VerbForms forms{};
-  for (int32_t person = 0; person < person_count; ++person) {
-    forms.templates[person] = verb.template_text;
-    forms.first_pieces[person] = verb.first_piece;
-  }
+  for (int32_t pronoun : {0, 1})
+    for (int32_t person = 0; person < person_count; ++person) {
+      forms.templates[pronoun][person] = verb.template_text;
+      forms.first_pieces[pronoun][person] = verb.first_piece;
+    }
   return forms;
 }
 
@@ -135,11 +136,21 @@ void complete_templates(Session* session, PoetData* poet) {
     if (holds_forms(verb.template_text)) {
       if (poet->verb_forms == nullptr) poet->verb_forms = forms_so_far(session, poet, i);
       VerbForms& forms = poet->verb_forms[i];
+      bool places_object = std::strstr(verb.template_text, pronoun_place) != nullptr;
       for (int32_t person = 0; person < person_count; ++person) {
-        forms.templates[person] = choose_forms(session, &session->arena, verb.template_text, person);
-        int64_t start = pieces.count;
-        forms.first_pieces[person] =
-            split_template(session, forms.templates[person], &pieces, &kinds) ? static_cast<int32_t>(start) : -1;
+        char* chosen = choose_forms(session, &session->arena, verb.template_text, person);
+        for (int32_t pronoun : {0, 1}) {
+          if (pronoun == 1 && !places_object) {
+            forms.templates[1][person] = forms.templates[0][person];
+            forms.first_pieces[1][person] = forms.first_pieces[0][person];
+            continue;
+          }
+          char* text = places_object ? place_object(session, &session->arena, chosen, pronoun == 1) : chosen;
+          int64_t start = pieces.count;
+          forms.templates[pronoun][person] = text;
+          forms.first_pieces[pronoun][person] =
+              split_template(session, text, &pieces, &kinds) ? static_cast<int32_t>(start) : -1;
+        }
       }
     } else if (poet->verb_forms != nullptr) {
       poet->verb_forms[i] = same_forms(verb);
@@ -159,7 +170,9 @@ void choose_line_writers(PoetData* poet) {
   // same bytes. Every other verb is written by the five replacements.
   for (int32_t i = 0; i < poet->verb_count; ++i) {
     poet->verbs[i].one_pass = poet->verbs[i].first_piece >= 0 && !poet->phrases_hold_star;
-    for (int32_t person = 0; poet->verb_forms != nullptr && person < person_count; ++person)
-      poet->verb_forms[i].one_pass[person] = poet->verb_forms[i].first_pieces[person] >= 0 && !poet->phrases_hold_star;
+    for (int32_t pronoun = 0; poet->verb_forms != nullptr && pronoun < 2; ++pronoun)
+      for (int32_t person = 0; person < person_count; ++person)
+        poet->verb_forms[i].one_pass[pronoun][person] =
+            poet->verb_forms[i].first_pieces[pronoun][person] >= 0 && !poet->phrases_hold_star;
   }
 }

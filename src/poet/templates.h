@@ -10,7 +10,8 @@ struct Session;
 /// with "*sub " put in front of one that lacks "*sub" and " *obj" after one
 /// that lacks "*obj", and fills poet->template_pieces and each verb's
 /// first_piece; where some template holds form groups, fills the forms of
-/// every verb (poet->verb_forms). Ends the call if memory cannot be had.
+/// every verb (poet->verb_forms), by where a pronoun object goes and by the
+/// person of the subject. Ends the call if memory cannot be had.
 void complete_templates(Session* session, PoetData* poet);
 
 /// Sets each verb's one_pass. REQUIRES: the templates are complete and every

@@ -28,7 +28,7 @@ const std::string king_and_moon = "the king(he)/person/\nthe moon(it)/thing/\n";
 const SlipCase slip_cases[] = {
     {"FormGroupsThatTheFluentComposerCannotRead",
      poet_text(
-         "{I|me(i)/person/\n{we}(we)/person/\n{the king|him|his}(he)/person/\nthe queen}(she)/person/\n",
+         "{I|me(i)/person/\n{we}(we)/person/\n{the king|him|his|he}(he)/person/\nthe queen}(she)/person/\n",
          "/person/person/\n*sub {waits|wait for *obj\n*sub {waits} for *obj\n*sub {a|b|c|d} *obj\n*sub waits} for "
          "*obj\n*sub {is|are|am} {kind|kind} to *obj\n",
          "", "oh {well},\n"),
@@ -41,8 +41,8 @@ const SlipCase slip_cases[] = {
          "Line 6: noun \"{we}\" holds the group \"{we}\" of one form: give it a form for each role, as {I|me}, or "
          "write "
          "the word alone.\n"
-         "Line 7: noun \"{the king|him|his}\" holds the group \"{the king|him|his}\" of 3 forms: a noun's or quality's "
-         "group has two, for the subject and the object, as {I|me}.\n"
+         "Line 7: noun \"{the king|him|his|he}\" holds the group \"{the king|him|his|he}\" of 4 forms: a noun's "
+         "group has two, for the subject and the object, as {I|me}, or three, with its possessive, as {I|me|my}.\n"
          "Line 8: noun \"the queen}\" holds a \"}\" that closes no group: remove it, or open its group with \"{\".\n"
          "Line 12: verb \"*sub {waits|wait for *obj\" holds a \"{\" that is not closed: close its group with \"}\", as "
          "{waits|wait}.\n"
@@ -54,6 +54,36 @@ const SlipCase slip_cases[] = {
          "Line 15: verb \"*sub waits} for *obj\" holds a \"}\" that closes no group: remove it, or open its group with "
          "\"{\".\n"
          "9 findings\n"},
+    {"PronounPlacesAndPossessivesThatTheFluentComposerCannotRead",
+     poet_text("the cattle{||'s}(they)/beast/\nthe lamp {*obj}(it)/beast/\n",
+               "/beast/beast/\n*sub carried {*obj} off *obj\n*sub put {*obj} out\n*sub {*sub} took {*obj} up {*obj} "
+               "*obj\n*sub saw *obj with {*pobj} eyes\n",
+               "/beast/\n{bones|bones|bones'}(they)/beast/\n"),
+     counts(1, 2, 4, 1, 1) +
+         "Forms: 7 entries hold form groups, which only -F chooses; without it their braces stand in the poems as "
+         "written\n"
+         "Line 6: noun \"the lamp {*obj}\" holds \"{*obj}\", which only a verb's template holds, to place a pronoun "
+         "object: remove it.\n"
+         "Line 6: noun \"the lamp {*obj}\" holds \"*obj\" after its first byte: in place of *obj it grows without "
+         "end, so no line with it as the object is ever written.\n"
+         "Line 11: verb \"*sub put {*obj} out\" holds \"{*obj}\" but no bare \"*obj\": -F puts a phrase object there "
+         "too. Write *obj where a phrase goes, as *sub carried {*obj} off *obj.\n"
+         "Line 12: verb \"*sub {*sub} took {*obj} up {*obj} *obj\" holds \"{*sub}\": only the object has a place of "
+         "its own as a pronoun, {*obj}; write the placeholder without braces.\n"
+         "Line 12: verb \"*sub {*sub} took {*obj} up {*obj} *obj\" holds \"{*obj}\" 2 times: a template has one "
+         "place for a pronoun object.\n"
+         "Line 13: verb \"*sub saw *obj with {*pobj} eyes\" holds \"{*pobj}\": only the object has a place of its "
+         "own as a pronoun, {*obj}; write the placeholder without braces.\n"
+         "Line 17: quality \"{bones|bones|bones'}\" holds the group \"{bones|bones|bones'}\" of 3 forms: a "
+         "quality's group has two, for the subject and the object, as {I|me}; only a noun has a possessive form.\n"
+         "7 findings\n"},
+    {"PronounPlacesAndPossessivesWrittenWellAreNoFinding",
+     poet_text("the cattle{||'s}(they)/beast/\n{I|me|my}(i)/beast/\n",
+               "/beast/beast/\n*sub carried {*obj} off *obj\n*sub {puts|put} {*obj} out *obj\n*sub {*obj} voit *obj\n",
+               "/beast/\n{bones|bones}(they)/beast/\n"),
+     counts(1, 2, 3, 1, 1) +
+         "Forms: 6 entries hold form groups, which only -F chooses; without it their braces stand in the poems as "
+         "written\n0 findings\n"},
     {"WellFormedFormGroupsAreNoFinding",
      poet_text("{I|me}(i)/person/\nthe geese(they)/person/\n", "/person/person/\n*sub {is|are|am} kind to *obj\n",
                "/person/\n{shadow|shade}(it)/person/\n"),

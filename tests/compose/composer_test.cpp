@@ -28,6 +28,15 @@ class ComposerTest : public SessionTest {
     return poem_.c_str();
   }
 
+  // A fluent poem, as -F composes it.
+  std::string ComposeFluently(uint32_t seed, int32_t lines = 6, int32_t width = 0) {
+    if (readings_.text == nullptr) readings_ = new_readings(&session);
+    Random random;
+    random_seed(&random, seed);
+    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width, &readings_);
+    return poem_.c_str();
+  }
+
   static std::vector<std::string> Lines(const std::string& poem) {
     std::vector<std::string> lines;
     for (size_t start = 0, feed; (feed = poem.find('\n', start)) != std::string::npos; start = feed + 1)
@@ -37,6 +46,7 @@ class ComposerTest : public SessionTest {
 
   const PoetData* poet_ = nullptr;
   PhraseBuffers phrases_{};
+  Readings readings_{};
   std::string poem_;
 };
 
@@ -118,6 +128,40 @@ TEST_F(ComposerTest, QualityThatFillsThePhraseBufferExactly) {
   for (uint32_t seed = 1; seed <= 40 && !saw_quality; ++seed)
     saw_quality = Compose(seed, 6, 100000).find("their " + quality) != std::string::npos;
   EXPECT_TRUE(saw_quality);
+}
+
+// Every phrase here is "they": a quality's "their bones" could always be
+// taken for the other role's, so a fluent line names the owner where its
+// noun gives a possessive form, and is drawn again where it gives none.
+TEST_F(ComposerTest, FluentPossessiveNamesItsOwnerOrIsDrawnAgain) {
+  Load(poet_text("the cattle{||'s}(they)/beast/\nthe goats(they)/beast/\nthe players(they)/person/\n",
+                 "/person/thing/\n*sub carried *obj\n/person/beast/\n*sub fed *obj\n/thing/person/\n*sub weighed on "
+                 "*obj\n/beast/person/\n*sub followed *obj\n",
+                 "/beast/\nbones(they)/thing/\n"));
+  int named = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::string poem = ComposeFluently(seed);
+    EXPECT_EQ(poem.find("their bones"), std::string::npos) << seed << "\n" << poem;
+    EXPECT_EQ(poem.find("goats' bones"), std::string::npos) << seed;
+    for (size_t at = poem.find("the cattle's bones"); at != std::string::npos; at = poem.find("the cattle's", at + 1))
+      ++named;
+  }
+  EXPECT_GT(named, 20);
+  // Exact poems keep the possessive pronoun and the braces as written.
+  bool exact_pronoun = false;
+  for (uint32_t seed = 1; seed <= 300 && !exact_pronoun; ++seed)
+    exact_pronoun = Compose(seed).find("their bones") != std::string::npos;
+  EXPECT_TRUE(exact_pronoun);
+}
+
+TEST_F(ComposerTest, LongPossessiveFormsAreNeverCut) {
+  std::string owner(5000, 'o');
+  Load(poet_text("{" + owner + "|" + owner + "|" + owner + "'s}(they)/a/\nthe cats(they)/a/\n",
+                 "/a/a/\n*sub sees *obj\n", "/a/\nbones(they)/a/\n"));
+  bool named = false;
+  for (uint32_t seed = 1; seed <= 200 && !named; ++seed)
+    named = ComposeFluently(seed, 6, 100000).find(owner + "'s bones") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 TEST_F(ComposerTest, TypeWithoutQualitiesLeavesTheSlotAfterOneDraw) {

@@ -207,6 +207,26 @@ TEST(LibraryApiTest, AReportGivesItsNumberOfFindings) {
     EXPECT_EQ(versifax_report_findings(c.report), c.findings) << (c.report != nullptr ? c.report : "NULL");
 }
 
+TEST(LibraryApiTest, AVocabularySaysWhetherItHoldsForms) {
+  struct Case {
+    std::string text;
+    int holds;
+  } cases[] = {
+      {poet_text("the king(he)/a/\n"), 0},
+      {poet_text("the king(he)/a/\n", "/a/a/\n*sub {waits|wait} for *obj\n"), 1},
+      {poet_text("the king(he)/a/\n", "/a/a/\n*sub carried {*obj} off *obj\n"), 1},
+      {poet_text("{I|me}(i)/a/\n"), 1},
+      {poet_text("the king(he)/a/\n", "/a/a/\n*sub sees *obj\n", "/a/\n{shadow|shade}(it)/a/\n"), 1},
+  };
+  for (const Case& c : cases) {
+    versifax_poet* poet;
+    ASSERT_EQ(versifax_load_bytes(c.text.data(), c.text.size(), &poet, nullptr), VERSIFAX_OK) << c.text;
+    EXPECT_EQ(versifax_holds_forms(poet), c.holds) << c.text;
+    versifax_free_poet(poet);
+  }
+  EXPECT_EQ(versifax_holds_forms(nullptr), 0);
+}
+
 TEST(LibraryApiTest, TheVersionMacrosAreTheLibrarysVersion) {
   EXPECT_EQ(std::to_string(VERSIFAX_VERSION_MAJOR) + "." + std::to_string(VERSIFAX_VERSION_MINOR) + "." +
                 std::to_string(VERSIFAX_VERSION_PATCH),

@@ -63,9 +63,45 @@ TEST_F(ChooseFormsTest, EachChoiceTakesItsFormOrTheGroupsLast) {
       {"{|s}", 0, ""},
       {"a {b|c", 1, "a {b|c"},  // a group that is not closed stays
       {"a } b", 1, "a } b"},
+      {"the cattle{||'s}", role_possessive, "the cattle's"},
+      {"the cattle{||'s}", role_object, "the cattle"},
+      {"{I|me|my} and {one|one}", role_possessive, "my and one"},  // a group of two gives its object form
+      {"*sub {puts|put} {*obj} out *obj", person_plural, "*sub put {*obj} out *obj"},  // the pronoun place stays
   };
   for (const Case& c : cases)
     EXPECT_STREQ(choose_forms(&session, &session.arena, c.text, c.choice), c.chosen) << c.text << " " << c.choice;
+}
+
+using PlaceObjectTest = SessionTest;
+
+TEST_F(PlaceObjectTest, APronounObjectStandsAtItsPlaceAndAPhraseAtTheBarePlaceholder) {
+  struct Case {
+    const char* text;
+    const char* for_pronoun;
+    const char* for_phrase;
+  } cases[] = {
+      {"*sub carried {*obj} off *obj", "*sub carried *obj off", "*sub carried off *obj"},
+      {"*sub put {*obj} out *obj by the door", "*sub put *obj out by the door", "*sub put out *obj by the door"},
+      {"*sub {*obj} voit *obj", "*sub *obj voit", "*sub voit *obj"},
+      {"{*obj} *sub saw *obj", "*obj *sub saw", "*sub saw *obj"},  // no space before: the one after goes
+      {"*sub gave *obj*pobj {*obj}", "*sub gave*pobj *obj", "*sub gave *obj*pobj"},
+      {"*sub put {*obj} out", "*sub put *obj out", "*sub put *obj out"},  // its only place serves both
+      {"*sub saw *obj", "*sub saw *obj", "*sub saw *obj"},
+      {"*sub saw *pobj {*objs}", "*sub saw *pobj {*objs}", "*sub saw *pobj {*objs}"},  // "{*objs}" is no place
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(place_object(&session, &session.arena, c.text, true), c.for_pronoun) << c.text;
+    EXPECT_STREQ(place_object(&session, &session.arena, c.text, false), c.for_phrase) << c.text;
+  }
+}
+
+TEST(PossessiveTest, OnlyAGroupOfThreeFormsGivesAPossessive) {
+  EXPECT_TRUE(holds_possessive("the cattle{||'s}"));
+  EXPECT_TRUE(holds_possessive("{I|me} and {x|y|z}"));
+  EXPECT_FALSE(holds_possessive("{I|me}"));
+  EXPECT_FALSE(holds_possessive("{a|b|c"));  // not closed
+  EXPECT_FALSE(holds_possessive("{a|b|c|d}"));
+  EXPECT_FALSE(holds_possessive("the cattle"));
 }
 
 }  // namespace
