@@ -286,10 +286,11 @@ async function readFile(file) {
   if (escaped > 0) {
     const at = text.search(ESCAPED);
     const first = `\\x${escapedByte(text.charCodeAt(at)).toString(16).toUpperCase()} on line ${view.state.doc.lineAt(at).number}`;
-    const which = escaped === 1 ? 'its one byte' : `each of its ${escaped} bytes`;
-    const note =
-      `${file.name} is not all UTF-8: the editor shows ${which} that ${escaped === 1 ? 'is' : 'are'} not as its value, ` +
-      `such as ${first}, and keeps ${escaped === 1 ? 'it' : 'them'} as ${escaped === 1 ? 'it is' : 'they are'}; what you type goes in as UTF-8.`;
+    const shown =
+      escaped === 1
+        ? `its one byte that is not UTF-8 as its value, ${first}, and keeps it as it is`
+        : `each of its ${escaped} bytes that are not UTF-8 as its value, such as ${first}, and keeps them as they are`;
+    const note = `${file.name} is not all UTF-8: the editor shows ${shown}; what you type goes in as UTF-8.`;
     notice([note, $('notice').textContent].filter(Boolean).join(' '));
   }
 }

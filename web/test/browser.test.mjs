@@ -457,7 +457,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
       assert.ok(expected.length > 0, 'the console finds the lines that are not UTF-8');
       assert.equal(
         await text(page, '#notice'),
-        `${name} is not all UTF-8: the editor shows each of its ${escaped} bytes that are not as its value, ` +
+        `${name} is not all UTF-8: the editor shows each of its ${escaped} bytes that are not UTF-8 as its value, ` +
           'such as \\xF4 on line 19, and keeps them as they are; what you type goes in as UTF-8.',
       );
       assert.ok((await page.$$eval('pierce/.cm-byte', (bytes) => bytes.map((byte) => byte.textContent))).includes('\\xE9'));
@@ -488,12 +488,18 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
   }
 
   // Typed text goes in as UTF-8 beside the bytes it did not touch.
-  await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'typed.txt', latin1));
+  const one = Buffer.from(sea.replace('\n&ENDEXCLAMATIONS', '\n\xf4 sea\n&ENDEXCLAMATIONS'), 'latin1');
+  await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'typed.txt', one));
   await page.waitForFunction(() => document.querySelector('#file-name').textContent === 'typed.txt');
-  const line = textOf(latin1).split('\n').findIndex((text) => text.startsWith('\udcf4')) + 1;
+  assert.equal(
+    await text(page, '#notice'),
+    'typed.txt is not all UTF-8: the editor shows its one byte that is not UTF-8 as its value, \\xF4 on line 19, ' +
+      'and keeps it as it is; what you type goes in as UTF-8.',
+  );
+  const line = textOf(one).split('\n').findIndex((text) => text.startsWith('\udcf4')) + 1;
   await goToLineEnd(page, line);
   await page.keyboard.type(' é');
-  const edited = Buffer.from(latin1.toString('latin1').replace('\n\xf4 sea\n', '\n\xf4 sea \xc3\xa9\n'), 'latin1');
+  const edited = Buffer.from(one.toString('latin1').replace('\n\xf4 sea\n', '\n\xf4 sea \xc3\xa9\n'), 'latin1');
   const expected = reportFindings(run(writeScratchFile(folder, 'edited.txt', edited), ['-C']).toString());
   await page.waitForFunction((n) => document.querySelector('#findings').textContent.includes(n), {}, expected.find((f) => f.startsWith(`Line ${line}:`)));
   assert.deepEqual(await findingsList(page), expected);
