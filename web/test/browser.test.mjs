@@ -5,7 +5,7 @@
 // lines otherwise, and files that are huge or binary.
 // VERSIFAX_SCREENSHOT=path saves the picture of the page there.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { examples, latin1Sea, launchBrowser, missing, nativePoem, run, scratch, serveDist, settingArgs, textOf, writeScratchFile } from './helpers.mjs';
@@ -504,6 +504,16 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
   await page.waitForFunction((n) => document.querySelector('#findings').textContent.includes(n), {}, expected.find((f) => f.startsWith(`Line ${line}:`)));
   assert.deepEqual(await findingsList(page), expected);
   await page.click('#download');
+  assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
+
+  // Kept across a reload, bytes and all.
+  await new Promise((resolve) => setTimeout(resolve, 400)); // the edit is kept after 300 ms without typing
+  const again = await open();
+  assert.equal(await text(again, '#file-name'), 'typed.txt');
+  await again.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
+  assert.deepEqual(await findingsList(again), expected);
+  rmSync(join(open.downloads, 'typed.txt'));
+  await again.click('#download');
   assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
 });
 
