@@ -29,16 +29,20 @@ test('bytes that are not UTF-8 read as one escape each, and write back as themse
   }
 });
 
-test('random bytes come back byte for byte, and UTF-8 reads as the UTF-8 decoder reads it', () => {
+test('random bytes come back byte for byte, the characters between escapes are those of their bytes, and UTF-8 reads as the UTF-8 decoder reads it', () => {
   let state = 12345;
   const next = () => (state = (state * 48271) % 2147483647);
   // Bytes drawn mostly from the lead and continuation bytes of UTF-8, so that
   // well-formed and broken sequences both come often.
-  const alphabet = [0x41, 0x0a, 0x80, 0x9f, 0xa0, 0xbf, 0xc2, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xc0, 0xff];
+  const alphabet = [0x41, 0x0a, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf1, 0xf4, 0xf5, 0xc0, 0xff];
   for (let round = 0; round < 3000; ++round) {
     const bytes = Uint8Array.from({ length: next() % 24 }, () => (next() % 4 ? alphabet[next() % alphabet.length] : next() % 256));
     const { text, escaped } = textOfBytes(bytes);
     assert.deepEqual(bytesOfText(text), bytes, `${[...bytes]}`);
+    // The same bytes written by the platform's encoder between the escapes.
+    const pieces = text.split(/[\udc80-\udcff]/u).map((piece) => [...new TextEncoder().encode(piece)]);
+    const bytesBetween = escapedIn(text).flatMap((byte, i) => [...pieces[i], byte]).concat(pieces.at(-1));
+    assert.deepEqual(bytesBetween, [...bytes], `${[...bytes]}`);
     let valid = true;
     try {
       assert.equal(text, utf8.decode(bytes));
@@ -57,4 +61,6 @@ test('text typed beside the escapes writes as UTF-8, and a character whose pair 
   // U+10080 is the pair D800 DC80: its second half is no escape.
   assert.deepEqual(bytesOfText('\u{10080}\udc80'), Uint8Array.from([0xf0, 0x90, 0x82, 0x80, 0x80]));
   assert.deepEqual(bytesOfText('plain'), new TextEncoder().encode('plain'));
+  // Other lone surrogates, which no file gives, write as U+FFFD, as the platform's encoder writes them.
+  assert.deepEqual([...bytesOfText('\ud800x\udce9\udc00')], [0xef, 0xbf, 0xbd, 0x78, 0xe9, 0xef, 0xbf, 0xbd]);
 });
