@@ -1,7 +1,8 @@
 // Versifax for JavaScript: the C library of include/versifax.h compiled to
 // WebAssembly (versifax_wasm.wasm, made by web/build), in Node and in the
 // browser. A vocabulary goes in as UTF-8 (a string) or as bytes (a Uint8Array);
-// poems, messages and reports are the console program's, read as UTF-8.
+// poems, messages and reports are the console program's, read as UTF-8, a
+// poem's bytes that are not UTF-8 as lone surrogates (bytes.js).
 import createModule from './versifax_wasm.mjs';
 import { textOfBytes } from './bytes.js';
 
