@@ -18,7 +18,11 @@ export interface ComposeOptions {
 }
 
 export interface Composed {
-  /** The poem as the console prints it after its two line feeds, read as UTF-8 (a byte that is not UTF-8 reads as U+FFFD). */
+  /**
+   * The poem as the console prints it after its two line feeds, read as UTF-8; a byte that is not
+   * UTF-8, as in a Latin-1 vocabulary, reads as a lone surrogate (U+DC80 to U+DCFF for 0x80 to
+   * 0xFF), and `bytesOfText(poem)` gives the console's bytes.
+   */
   poem: string;
   /** The seed of the next poem: what -I prints before it (with -F too when `fluent`). */
   nextSeed: number;
@@ -70,6 +74,9 @@ export interface CheckResult {
    */
   forms: Forms | null;
 }
+
+/** The bytes of a text read as `poem` is: UTF-8, and each lone surrogate U+DC80 to U+DCFF as the byte it stands for. */
+export function bytesOfText(text: string): Uint8Array;
 
 /** Loads a vocabulary; rejects with an Error whose message is what the console prints. */
 export function loadPoet(text: Vocabulary): Promise<Poet>;

@@ -1,8 +1,12 @@
 // Versifax for JavaScript: the C library of include/versifax.h compiled to
 // WebAssembly (versifax_wasm.wasm, made by web/build), in Node and in the
 // browser. A vocabulary goes in as UTF-8 (a string) or as bytes (a Uint8Array);
-// poems, messages and reports are the console program's, read as UTF-8.
+// poems, messages and reports are the console program's, read as UTF-8, a
+// poem's bytes that are not UTF-8 as lone surrogates (bytes.js).
 import createModule from './versifax_wasm.mjs';
+import { textOfBytes } from './bytes.js';
+
+export { bytesOfText } from './bytes.js';
 
 // Statuses of include/versifax.h.
 const OK = 0;
@@ -136,7 +140,7 @@ class Poet {
       throw failure(takeText(m, pointerAt(m, out + 12)));
     }
     const start = pointerAt(m, out + 4);
-    const poem = decoder.decode(m.HEAPU8.subarray(start, start + pointerAt(m, out + 8)));
+    const { text: poem } = textOfBytes(m.HEAPU8.subarray(start, start + pointerAt(m, out + 8)));
     return { poem, nextSeed: pointerAt(m, out) };
   }
 

@@ -1,11 +1,9 @@
 // Bundles the page into the given folder: index.html, style.css, page.js (the
 // editor and the poems, with every vocabulary of the examples folder inside,
 // so that picking one fetches nothing), worker.js (the library) and its wasm.
-// Each vocabulary says whether it holds form groups, as its check tells.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { check } from '../lib/index.js';
 
 const [examples, dist] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -24,7 +22,7 @@ for (const name of names) {
   } catch {
     throw new Error(`${name} is not UTF-8, which the page's editor needs`);
   }
-  vocabularies.push({ name, text, holdsForms: (await check(bytes)).forms !== null });
+  vocabularies.push({ name, text });
 }
 
 const vocabularyModule = {

@@ -1,11 +1,22 @@
 // The playground: a poet file in a CodeMirror editor with the findings of its
 // check at their lines, and its poems beside it. The library runs in
 // worker.js; every text from a file, a finding or the link is shown as text.
+// A file's bytes reach the library as they are: the editor holds them as
+// text with an escape for each byte that is not UTF-8 (lib/bytes.js), and
+// only line feeds end its lines, as they end the library's.
 import { ChangeSet, EditorState } from '@codemirror/state';
-import { EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers } from '@codemirror/view';
+import {
+  EditorView,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  highlightSpecialChars,
+  keymap,
+  lineNumbers,
+} from '@codemirror/view';
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
-import shipped from 'virtual:vocabularies'; // [{name, text, holdsForms}] of examples/*.txt, poet.txt first
+import shipped from 'virtual:vocabularies'; // [{name, text}] of examples/*.txt, poet.txt first
+import { ESCAPED, bytesOfText, escapedByte, textOfBytes } from '../lib/bytes.js';
 
 const STORAGE_KEY = 'versifax-playground';
 const OWN = '*own'; // the key of the user's own file beside the shipped names
@@ -17,7 +28,6 @@ const DEFAULTS = { lines: 6, width: 60 }; // the console's
 
 const $ = (id) => document.getElementById(id);
 const shippedText = new Map(shipped.map(({ name, text }) => [name, text]));
-const shippedWithForms = new Set(shipped.filter(({ holdsForms }) => holdsForms).map(({ name }) => name));
 
 // --- State: what is shown, and what is kept across reloads.
 
@@ -39,15 +49,10 @@ const state = {
   seed: randomSeed(),
   lines: validNumber(stored.lines, LIMITS.lines) ?? DEFAULTS.lines,
   width: validNumber(stored.width, LIMITS.width) ?? DEFAULTS.width,
+  // Fluent poems read best for every vocabulary: the page opens with them,
+  // and keeps the box as it is from one vocabulary to the next.
+  fluent: true,
 };
-state.fluent = typeof stored.fluent === 'boolean' ? stored.fluent : shippedWithForms.has(state.key);
-
-// A shipped vocabulary that holds form groups, which only fluent composing
-// reads, opens fluent; others open as the console composes by default. The
-// user's own file keeps the setting as it is.
-function opensFluent(key) {
-  return key === OWN ? state.fluent : shippedWithForms.has(key);
-}
 
 function randomSeed() {
   return crypto.getRandomValues(new Uint32Array(1))[0];
@@ -78,7 +83,7 @@ function save() {
   const text = view.state.doc.toString();
   if (state.key === OWN || text !== shippedText.get(state.key)) state.docs[state.key] = text;
   else delete state.docs[state.key];
-  const kept = { key: state.key, docs: state.docs, ownName: state.ownName, lines: state.lines, width: state.width, fluent: state.fluent };
+  const kept = { key: state.key, docs: state.docs, ownName: state.ownName, lines: state.lines, width: state.width };
   const tooLarge = text.length > MAX_STORED_CHARS;
   if (tooLarge) kept.docs = { ...state.docs, [state.key]: undefined };
   try {
@@ -103,12 +108,32 @@ const editorTheme = EditorView.theme({
   '&': { height: '55vh', minHeight: '14rem', border: '1px solid #999', background: '#fff', fontSize: '0.9rem' },
   '&.cm-focused': { outline: '3px solid #1a5fb4' },
   '.cm-scroller': { fontFamily: 'ui-monospace, monospace' },
+  '.cm-byte': { color: '#a00', background: '#fdecec', borderRadius: '2px' },
 });
+
+// A byte that is not UTF-8 shows as \xE9, its value; other characters that
+// would not show (controls, a carriage return) as CodeMirror shows them.
+const specialChars = highlightSpecialChars({
+  addSpecialChars: ESCAPED,
+  render(code) {
+    const byte = escapedByte(code);
+    return byte === null ? null : byteElement(byte, 'cm-byte');
+  },
+});
+
+function byteElement(byte, className) {
+  const hex = byte.toString(16).toUpperCase();
+  const element = Object.assign(document.createElement('span'), { className, textContent: `\\x${hex}` });
+  element.title = `The byte ${hex}, which is not UTF-8, kept as it is`;
+  return element;
+}
 
 function editorState(text) {
   return EditorState.create({
     doc: text,
     extensions: [
+      EditorState.lineSeparator.of('\n'),
+      specialChars,
       lineNumbers(),
       highlightActiveLineGutter(),
       highlightActiveLine(),
@@ -137,12 +162,10 @@ const view = new EditorView({
   parent: editorRoot,
 });
 
-// Shows `text` as the document of `key`, with a history of its own, composed
-// fluently or not as `fluent` says; `replacement`, when given, then replaces it
-// by an edit that Ctrl-Z takes back.
-function openDocument(key, text, { replacement = text, fluent = opensFluent(key) } = {}) {
+// Shows `text` as the document of `key`, with a history of its own;
+// `replacement`, when given, then replaces it by an edit that Ctrl-Z takes back.
+function openDocument(key, text, { replacement = text } = {}) {
   state.key = key;
-  state.fluent = fluent;
   showSettings();
   view.setState(editorState(text));
   sinceSent = null;
@@ -186,8 +209,8 @@ function showLink() {
 
 // Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60&fluent=0);
 // a part that is not one of the shipped names, not digits in range, or for
-// fluent not 1 or 0, is ignored. A link without fluent opens its vocabulary
-// as the menu does.
+// fluent not 1 or 0, is ignored. A link without fluent is one the page made
+// before it composed fluently, for an exact poem, which it brings back.
 function applyLink() {
   if (!location.hash) return false;
   const link = new URLSearchParams(location.hash.slice(1));
@@ -198,23 +221,27 @@ function applyLink() {
     if (value === null) wrong.push(`${name} (a whole number from 0 to ${LIMITS[name]})`);
     else state[name] = value;
   }
-  const flag = link.get('fluent');
-  const fluent = flag === '1' ? true : flag === '0' ? false : undefined;
-  if (flag !== null && fluent === undefined) wrong.push('fluent (1 or 0)');
-  else if (fluent !== undefined) state.fluent = fluent;
+  const flag = link.get('fluent') ?? '0';
+  if (flag === '1' || flag === '0') state.fluent = flag === '1';
+  else wrong.push('fluent (1 or 0)');
   const vocabulary = link.get('vocabulary');
   if (vocabulary !== null && !shippedText.has(vocabulary)) wrong.push('vocabulary (none is shipped by that name)');
-  notice(wrong.length ? `The link's ${wrong.join(' and ')} was ignored.` : '');
+  notice(wrong.length ? `The link's ${listed(wrong)} ${wrong.length === 1 ? 'was' : 'were'} ignored.` : '');
   showSettings();
   if (shippedText.has(vocabulary)) {
     // Edits kept of that vocabulary make way for the shipped file, undoably.
     const kept = state.docs[vocabulary];
     const shippedFile = shippedText.get(vocabulary);
-    openDocument(vocabulary, kept ?? shippedFile, { replacement: shippedFile, fluent: fluent ?? opensFluent(vocabulary) });
+    openDocument(vocabulary, kept ?? shippedFile, { replacement: shippedFile });
     if (kept !== undefined) notice(`The link shows ${vocabulary} as shipped; Ctrl-Z in the editor brings back your edits.`);
     return true;
   }
   return false;
+}
+
+// "a", "a and b", "a, b and c".
+function listed(items) {
+  return items.length < 2 ? items.join('') : `${items.slice(0, -1).join(', ')} and ${items.at(-1)}`;
 }
 
 $('vocabulary').addEventListener('change', (event) => {
@@ -235,8 +262,8 @@ document.addEventListener('drop', (event) => {
   if (event.dataTransfer.files.length) readFile(event.dataTransfer.files[0]);
 });
 
-// Reads a file the user gives: refused when huge or binary; a file that is no
-// UTF-8 is read as Latin-1 (each byte the character of that code).
+// Reads a file the user gives: refused when huge or binary; otherwise its
+// bytes as they are, with a word on those that are not UTF-8.
 async function readFile(file) {
   if (file.size > MAX_FILE_BYTES) {
     notice(`${file.name} is ${(file.size / 1048576).toFixed(1)} MB; the playground takes poet files up to 16 MB.`);
@@ -244,24 +271,32 @@ async function readFile(file) {
   }
   const bytes = new Uint8Array(await file.arrayBuffer());
   if (bytes.includes(0)) {
-    notice(`${file.name} holds NUL bytes: it is not a text file, so it was not opened.`);
+    const utf16 = (bytes[0] === 0xff && bytes[1] === 0xfe) || (bytes[0] === 0xfe && bytes[1] === 0xff);
+    notice(
+      utf16
+        ? `${file.name} is UTF-16, so it was not opened: save it as UTF-8.`
+        : `${file.name} holds NUL bytes: it is not a text file, so it was not opened.`,
+    );
     return;
   }
-  let text;
-  try {
-    text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
-    notice('');
-  } catch {
-    text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    notice(`${file.name} is not UTF-8: it was read as Latin-1 and is kept as UTF-8.`);
-  }
+  const { text, escaped } = textOfBytes(bytes);
   state.ownName = file.name;
-  openDocument(OWN, text);
+  notice('');
+  openDocument(OWN, text); // which may say the file is too large to keep
+  if (escaped > 0) {
+    const at = text.search(ESCAPED);
+    const first = `\\x${escapedByte(text.charCodeAt(at)).toString(16).toUpperCase()} on line ${view.state.doc.lineAt(at).number}`;
+    const shown =
+      escaped === 1
+        ? `its one byte that is not UTF-8 as its value, ${first}, and keeps it as it is`
+        : `each of its ${escaped} bytes that are not UTF-8 as its value, such as ${first}, and keeps them as they are`;
+    const note = `${file.name} is not all UTF-8: the editor shows ${shown}; what you type goes in as UTF-8.`;
+    notice([note, $('notice').textContent].filter(Boolean).join(' '));
+  }
 }
 
 $('download').addEventListener('click', () => {
-  const url = URL.createObjectURL(new Blob([view.state.doc.toString()], { type: 'text/plain;charset=utf-8' }));
+  const url = URL.createObjectURL(new Blob([bytesOfText(view.state.doc.toString())], { type: 'text/plain' }));
   const anchor = Object.assign(document.createElement('a'), { href: url, download: $('file-name').textContent });
   anchor.click();
   setTimeout(() => URL.revokeObjectURL(url), 1000);
@@ -269,23 +304,46 @@ $('download').addEventListener('click', () => {
 
 // --- The settings and the poem.
 
+const FIELDS = ['seed', 'lines', 'width'];
+const fieldErrors = new Map(); // field name to its error, for each field found wrong and not mended since
+
 function showSettings() {
-  for (const name of ['seed', 'lines', 'width']) $(name).value = String(state[name]);
+  for (const name of FIELDS) $(name).value = String(state[name]);
   $('fluent').checked = state.fluent;
+  fieldErrors.clear();
+  showFieldErrors();
+}
+
+function readField(name) {
+  return validNumber($(name).value.trim(), LIMITS[name]);
+}
+
+function showFieldErrors() {
+  for (const name of FIELDS) $(name).setAttribute('aria-invalid', String(fieldErrors.has(name)));
+  $('settings-error').textContent = [...fieldErrors.values()].join('; ');
 }
 
 function readSettings() {
-  const wrong = [];
   const read = {};
-  for (const name of ['seed', 'lines', 'width']) {
-    read[name] = validNumber($(name).value.trim(), LIMITS[name]);
-    $(name).setAttribute('aria-invalid', String(read[name] === null));
-    if (read[name] === null) wrong.push(`${name} must be a whole number from 0 to ${LIMITS[name]}`);
+  for (const name of FIELDS) {
+    read[name] = readField(name);
+    if (read[name] === null) fieldErrors.set(name, `${name} must be a whole number from 0 to ${LIMITS[name]}`);
+    else fieldErrors.delete(name);
   }
-  $('settings-error').textContent = wrong.join('; ');
-  if (wrong.length) return false;
+  showFieldErrors();
+  if (fieldErrors.size) return false;
   Object.assign(state, read, { fluent: $('fluent').checked });
   return true;
+}
+
+// An error goes as soon as its field is mended; a new one waits for Show.
+for (const name of FIELDS) {
+  $(name).addEventListener('input', () => {
+    if (fieldErrors.has(name) && readField(name) !== null) {
+      fieldErrors.delete(name);
+      showFieldErrors();
+    }
+  });
 }
 
 function applySettings() {
@@ -337,11 +395,11 @@ function send() {
   if (wanted.text) {
     sentDoc = view.state.doc;
     sinceSent = ChangeSet.empty(sentDoc.length);
-    message.text = sentDoc.toString();
+    message.bytes = bytesOfText(sentDoc.toString());
   }
   wanted = null;
   inFlight = true;
-  worker.postMessage(message);
+  worker.postMessage(message, message.bytes ? [message.bytes.buffer] : []);
 }
 
 worker.onmessage = ({ data }) => {
@@ -397,17 +455,29 @@ function showCheck({ counts, forms, findings, loadError }) {
   if (loadError !== null) {
     nextSeed = null;
     shown = null;
-    $('poem').textContent = '';
+    $('poem').replaceChildren();
     $('number').textContent = '';
     showLink();
   }
+}
+
+// The poem as text, each byte that is not UTF-8 as \xE9 marked apart.
+function poemNodes(poem) {
+  const nodes = [];
+  let start = 0;
+  for (const match of poem.matchAll(ESCAPED)) {
+    nodes.push(poem.slice(start, match.index), byteElement(escapedByte(poem.charCodeAt(match.index)), 'byte'));
+    start = match.index + 1;
+  }
+  nodes.push(poem.slice(start));
+  return nodes;
 }
 
 function showPoem({ poem, nextSeed: next, seed, lines, width, fluent }) {
   if (poem === undefined) return;
   nextSeed = next;
   shown = { seed, lines, width, fluent };
-  $('poem').textContent = poem;
+  $('poem').replaceChildren(...poemNodes(poem));
   $('poem').dataset.seed = String(seed);
   $('poem').dataset.fluent = String(fluent);
   $('number').textContent = `-S${seed}`;

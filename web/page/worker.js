@@ -1,16 +1,15 @@
 // The library, off the page's thread: a huge file takes its time here while
-// the editor stays responsive. A request with `text` checks and reloads the
-// vocabulary; every request composes the poem of its settings, fluent or not.
+// the editor stays responsive. A request with `bytes` (the poet file's)
+// checks and reloads the vocabulary; every request composes the poem of its
+// settings, fluent or not.
 import { check, loadPoet } from '../lib/index.js';
 
-const encoder = new TextEncoder();
-let poet = null; // the vocabulary of the last text, or null when it does not load
+let poet = null; // the vocabulary of the last bytes, or null when they do not load
 
-self.onmessage = async ({ data: { text, seed, lines, width, fluent } }) => {
+self.onmessage = async ({ data: { bytes, seed, lines, width, fluent } }) => {
   const reply = {};
   try {
-    if (text !== undefined) {
-      const bytes = encoder.encode(text);
+    if (bytes !== undefined) {
       const { counts, forms, findings } = await check(bytes);
       Object.assign(reply, { counts, forms, findings, loadError: null });
       poet?.free();

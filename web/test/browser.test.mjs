@@ -1,13 +1,14 @@
 // The page in headless Chromium: the console's poems for every shipped
-// vocabulary, exact and fluent, findings at their lines while typing, the
-// loader's message, the link, hostile text shown as text, and files that are
-// huge or binary.
+// vocabulary, fluent and exact, findings at their lines while typing, the
+// loader's message, the link and its notice, the settings' errors, the poem's
+// columns, hostile text shown as text, files that are not UTF-8 or end their
+// lines otherwise, and files that are huge or binary.
 // VERSIFAX_SCREENSHOT=path saves the picture of the page there.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
-import { examples, launchBrowser, missing, nativePoem, run, scratch, serveDist, settingArgs, writeScratchFile } from './helpers.mjs';
+import { examples, latin1Sea, launchBrowser, missing, nativePoem, run, scratch, serveDist, settingArgs, textOf, writeScratchFile } from './helpers.mjs';
 
 const skip = missing({ page: true, native: true, browser: true }) ?? false;
 
@@ -35,8 +36,10 @@ async function playground(t) {
     }
   });
   server = await serveDist();
-  browser = await launchBrowser(scratch(t, 'versifax-chromium-'));
-  return async function open(hash = '') {
+  const profile = scratch(t, 'versifax-chromium-');
+  const downloads = join(profile, 'downloads');
+  browser = await launchBrowser(profile, downloads);
+  return Object.assign(async function open(hash = '') {
     const page = await browser.newPage();
     const events = { dialogs: [], errors: [], requests: [] };
     page.on('dialog', (dialog) => {
@@ -56,13 +59,13 @@ async function playground(t) {
     events.loaded = events.requests.length;
     pages.push({ page, events });
     return page;
-  };
+  }, { downloads });
 }
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
 // Waits for the poem of `seed`, composed fluently or not, to be shown, and returns it.
-async function poemOf(page, seed, fluent = false) {
+async function poemOf(page, seed, fluent = true) {
   await page.waitForSelector(`#poem[data-seed="${seed}"][data-fluent="${fluent}"]`);
   return text(page, '#poem');
 }
@@ -100,7 +103,7 @@ function reportFindings(report) {
     .filter((line) => line && !/^(Types|Nouns|Verbs|Exclamations|Qualities): \d+$|^Forms: |^\d+ findings?$/.test(line));
 }
 
-test('every shipped vocabulary gives the console\'s poems one after another, by button and Enter, fluent if it has form groups', { skip }, async (t) => {
+test('every shipped vocabulary opens fluent and gives the console\'s poems one after another, by button and Enter, fluent and exact', { skip }, async (t) => {
   const open = await playground(t);
   const page = await open();
   await page.setViewport({ width: 1280, height: 800 });
@@ -119,32 +122,38 @@ test('every shipped vocabulary gives the console\'s poems one after another, by 
     const { lines, width } = settings[index % settings.length];
     const first = 1000 + index;
     await page.select('#vocabulary', name);
+    assert.equal(await isFluent(page), true, name);
     await showSettings(page, { seed: first, lines, width });
-    // Fluent, as -F, where the check notes form groups, which the page shows beside the counts.
+    // The note of the check on form groups, beside the counts.
     const note = formsNote(file);
-    const fluent = note !== '';
-    withForms += fluent;
-    assert.equal(await isFluent(page), fluent, name);
+    withForms += note !== '';
     await page.waitForFunction((n) => document.querySelector('#forms').textContent === n, {}, note);
-    // The seeds -I prints for 50 poems, and each poem as -S<seed> -N1 prints it.
-    const seeds = run(file, [...settingArgs({ seed: first, lines, width, fluent }), '-N50', '-I']).toString().match(/^-S\d+$/gm);
-    for (const [i, number] of seeds.entries()) {
-      const seed = Number(number.slice(2));
-      assert.equal(await poemOf(page, seed, fluent), nativePoem(file, { seed, lines, width, fluent }), `${name} ${number}`);
-      assert.equal(await text(page, '#number'), number);
-      assert.equal(await page.$eval('#seed', (input) => input.value), String(seed));
-      if (i % 2) {
-        await page.click('#next');
-      } else {
-        await page.focus('#poem');
-        await page.keyboard.press('Enter');
+    // The seeds -I prints for 40 fluent poems and then 10 exact ones, and each poem as -S<seed> -N1 prints it.
+    for (const [fluent, count] of [[true, 40], [false, 10]]) {
+      if (fluent !== (await isFluent(page))) await page.click('#fluent');
+      const start = Number(await page.$eval('#seed', (input) => input.value));
+      const seeds = run(file, [...settingArgs({ seed: start, lines, width, fluent }), `-N${count}`, '-I']).toString().match(/^-S\d+$/gm);
+      for (const [i, number] of seeds.entries()) {
+        const seed = Number(number.slice(2));
+        assert.equal(await poemOf(page, seed, fluent), nativePoem(file, { seed, lines, width, fluent }), `${name} ${number} fluent: ${fluent}`);
+        assert.equal(await text(page, '#number'), number);
+        assert.equal(await page.$eval('#seed', (input) => input.value), String(seed));
+        if (i === seeds.length - 1) break;
+        if (i % 2) {
+          await page.click('#next');
+        } else {
+          await page.focus('#poem');
+          await page.keyboard.press('Enter');
+        }
       }
     }
+    await page.click('#fluent'); // ticked again for the next vocabulary
   }
   assert.ok(withForms > 0, 'a shipped vocabulary holds form groups');
   await page.select('#vocabulary', 'poet.txt');
   await showSettings(page, { seed: 27, lines: 6, width: 60 });
   await poemOf(page, 27);
+  assert.equal(await page.$eval('#poem', (poem) => poem.scrollWidth <= poem.clientWidth), true, 'the poem is not cut at 1280 pixels');
   await page.screenshot({ path: process.env.VERSIFAX_SCREENSHOT ?? join(scratch(t), 'playground.png') });
 
   // Readable at 360 pixels: nothing wider than the screen.
@@ -152,14 +161,15 @@ test('every shipped vocabulary gives the console\'s poems one after another, by 
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360));
 });
 
-test('the labelled fluent checkbox, by keyboard, gives the console\'s -F poems and takes them back', { skip }, async (t) => {
+test('the labelled fluent checkbox, by keyboard, gives the console\'s -F poems and takes them back, and holds from one vocabulary to the next', { skip }, async (t) => {
   const file = examples.find((path) => basename(path) === 'poet.txt');
   // A seed whose fluent poem differs from the exact one.
   const differs = (seed) => nativePoem(file, { seed, lines: 6, width: 60, fluent: true }) !== nativePoem(file, { seed, lines: 6, width: 60 });
   const first = [5, 6, 7, 8, 9].find(differs);
   const open = await playground(t);
-  const page = await open(`#vocabulary=poet.txt&seed=${first}&lines=6&width=60`);
-  assert.equal(await isFluent(page), false, 'poet.txt holds no form groups, and opens as the console composes');
+  const page = await open(`#vocabulary=poet.txt&seed=${first}&lines=6&width=60&fluent=0`);
+  assert.equal(await isFluent(page), false, 'as the link says');
+  assert.equal(await poemOf(page, first, false), nativePoem(file, { seed: first, lines: 6, width: 60 }));
   const box = await page.$('aria/Fluent (-F)[role="checkbox"]');
   assert.ok(box, 'the checkbox has its label for its name');
   await box.focus();
@@ -179,16 +189,46 @@ test('the labelled fluent checkbox, by keyboard, gives the console\'s -F poems a
   const last = Number(seeds.at(-1).slice(2));
   assert.equal(await poemOf(page, last, false), nativePoem(file, { seed: last, lines: 6, width: 60 }));
 
-  // A shipped vocabulary with form groups opens fluent, and shows its note, not as a finding.
+  // Another vocabulary keeps the box as it is, exact here; one with form groups shows its note, not as a finding.
   await page.select('#vocabulary', 'mountain-winter.txt');
   const mountain = examples.find((path) => basename(path) === 'mountain-winter.txt');
-  assert.equal(await isFluent(page), true);
-  assert.equal(await poemOf(page, last, true), nativePoem(mountain, { seed: last, lines: 6, width: 60, fluent: true }));
+  assert.equal(await isFluent(page), false);
+  assert.equal(await poemOf(page, last, false), nativePoem(mountain, { seed: last, lines: 6, width: 60 }));
   await page.waitForFunction((n) => document.querySelector('#forms').textContent === n, {}, formsNote(mountain));
   assert.deepEqual(await findingsList(page), reportFindings(run(mountain, ['-C']).toString()));
+  await page.click('#fluent');
+  assert.equal(await poemOf(page, last, true), nativePoem(mountain, { seed: last, lines: 6, width: 60, fluent: true }));
   await page.select('#vocabulary', 'sea.txt');
-  assert.equal(await isFluent(page), false);
+  assert.equal(await isFluent(page), true);
   await page.waitForFunction(() => document.querySelector('#forms').textContent === '');
+});
+
+test('the page opens with Fluent ticked, again after a reload, and a link keeps its fluent=0 or fluent=1', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open();
+  assert.equal(await isFluent(page), true);
+  const seed = Number(await page.$eval('#poem', (poem) => poem.dataset.seed));
+  const poet = examples.find((path) => basename(path) === 'poet.txt');
+  assert.equal(await poemOf(page, seed, true), nativePoem(poet, { seed, lines: 6, width: 60, fluent: true }));
+  await page.click('#fluent');
+  await poemOf(page, seed, false);
+  await new Promise((resolve) => setTimeout(resolve, 400)); // what is kept is written 300 ms after a change
+  assert.equal(await isFluent(await open()), true, 'a new page opens ticked');
+
+  const mountain = examples.find((path) => basename(path) === 'mountain-winter.txt');
+  // A link made before the page composed fluently has no flag, and stands for an exact poem.
+  const cases = [
+    { flag: '&fluent=0', fluent: false },
+    { flag: '&fluent=1', fluent: true },
+    { flag: '', fluent: false },
+  ];
+  for (const { flag, fluent } of cases) {
+    const linked = await open(`#vocabulary=mountain-winter.txt&seed=9&lines=4&width=33${flag}`);
+    assert.equal(await isFluent(linked), fluent, flag);
+    assert.equal(await poemOf(linked, 9, fluent), nativePoem(mountain, { seed: 9, lines: 4, width: 33, fluent }), flag);
+    assert.match(await linked.$eval('#link', (link) => link.href), new RegExp(`&fluent=${fluent ? 1 : 0}$`));
+    assert.equal(await text(linked, '#notice'), '');
+  }
 });
 
 test('a slip typed shows its finding at its line, and the edit is kept across a reload and a link', { skip }, async (t) => {
@@ -273,48 +313,48 @@ test('the link brings back the same poem with the same settings and vocabulary',
   await showSettings(page, { seed: 4294967295, lines: 4, width: 33 });
   const poem = await poemOf(page, 4294967295);
   const href = await page.$eval('#link', (link) => link.href);
-  assert.match(href, /#vocabulary=city-night\.txt&seed=4294967295&lines=4&width=33&fluent=0$/);
+  assert.match(href, /#vocabulary=city-night\.txt&seed=4294967295&lines=4&width=33&fluent=1$/);
+  assert.equal(await text(page, '#link'), 'city-night.txt -S4294967295 -L4 -W33 -F');
 
   const other = await open(href.slice(href.indexOf('#')));
   assert.equal(await poemOf(other, 4294967295), poem);
   assert.equal(await other.$eval('#vocabulary', (menu) => menu.value), 'city-night.txt');
   assert.deepEqual(await other.$$eval('#settings input[inputmode]', (inputs) => inputs.map((input) => input.value)), ['4294967295', '4', '33']);
-  assert.equal(await isFluent(other), false);
+  assert.equal(await isFluent(other), true);
 
-  // Numbers are digits in range, the flag 1 or 0 and names are shipped ones, or they are ignored.
-  const wrong = await open('#vocabulary=../../etc&seed=1e3&lines=0x10&width=99999&fluent=true&seed=7');
-  assert.match(await text(wrong, '#notice'), /seed .* and lines .* and width .* and fluent \(1 or 0\) and vocabulary .* was ignored/);
-  // The vocabulary, lines, width and flag are still those kept by the page before.
-  assert.equal(await wrong.$eval('#vocabulary', (menu) => menu.value), 'city-night.txt');
-  assert.deepEqual(await wrong.$$eval('#lines, #width', (inputs) => inputs.map((input) => input.value)), ['4', '33']);
-  assert.match(await wrong.$eval('#seed', (input) => input.value), /^[0-9]+$/);
-  assert.equal(await isFluent(wrong), false);
+  // An exact poem: the link records the flag too.
+  await other.click('#fluent');
+  const exactPoem = await poemOf(other, 4294967295, false);
+  const exactHref = await other.$eval('#link', (link) => link.href);
+  assert.match(exactHref, /&fluent=0$/);
+  assert.equal(await text(other, '#link'), 'city-night.txt -S4294967295 -L4 -W33');
+  assert.equal(await poemOf(await open(exactHref.slice(exactHref.indexOf('#'))), 4294967295, false), exactPoem);
+
+  // Numbers are digits in range, the flag 1 or 0 and names are shipped ones, or they are ignored, as the notice says.
+  const whole = (max) => `(a whole number from 0 to ${max})`;
+  const notices = [
+    ['seed=1e3', `The link's seed ${whole(4294967295)} was ignored.`],
+    ['lines=0x10&fluent=yes', `The link's lines ${whole(999)} and fluent (1 or 0) were ignored.`],
+    [
+      'vocabulary=../../etc&seed=-1&lines=1000&width=99999&fluent=true&seed=7',
+      `The link's seed ${whole(4294967295)}, lines ${whole(999)}, width ${whole(999)}, fluent (1 or 0) and vocabulary (none is shipped by that name) were ignored.`,
+    ],
+  ];
+  for (const [hash, expected] of notices) {
+    const wrong = await open(`#${hash}`);
+    assert.equal(await text(wrong, '#notice'), expected, hash);
+    // The vocabulary, lines and width are still those kept by the page before.
+    assert.equal(await wrong.$eval('#vocabulary', (menu) => menu.value), 'city-night.txt', hash);
+    assert.deepEqual(await wrong.$$eval('#lines, #width', (inputs) => inputs.map((input) => input.value)), ['4', '33'], hash);
+    assert.match(await wrong.$eval('#seed', (input) => input.value), /^[0-9]+$/, hash);
+  }
   const sea = examples.find((path) => basename(path) === 'sea.txt');
   for (const flag of ['', 'yes', '01', 'constructor']) {
     const odd = await open(`#vocabulary=sea.txt&seed=2&fluent=${flag}`);
-    assert.match(await text(odd, '#notice'), /fluent \(1 or 0\) was ignored/, flag);
-    assert.equal(await poemOf(odd, 2, false), nativePoem(sea, { seed: 2, lines: 4, width: 33 }), flag);
+    assert.equal(await text(odd, '#notice'), "The link's fluent (1 or 0) was ignored.", flag);
+    assert.equal(await isFluent(odd), true, flag);
+    assert.equal(await poemOf(odd, 2, true), nativePoem(sea, { seed: 2, lines: 4, width: 33, fluent: true }), flag);
   }
-
-  // A fluent poem: the link records the flag, and brings the poem back even where the vocabulary opens otherwise.
-  const seaPage = await open('#vocabulary=sea.txt&seed=4294967295');
-  await seaPage.focus('#fluent');
-  await seaPage.keyboard.press('Space');
-  const fluentPoem = await poemOf(seaPage, 4294967295, true);
-  assert.equal(fluentPoem, nativePoem(sea, { seed: 4294967295, lines: 4, width: 33, fluent: true }));
-  const fluentHref = await seaPage.$eval('#link', (link) => link.href);
-  assert.match(fluentHref, /#vocabulary=sea\.txt&seed=4294967295&lines=4&width=33&fluent=1$/);
-  assert.equal(await text(seaPage, '#link'), 'sea.txt -S4294967295 -L4 -W33 -F');
-  const again = await open(fluentHref.slice(fluentHref.indexOf('#')));
-  assert.equal(await poemOf(again, 4294967295, true), fluentPoem);
-  assert.equal(await isFluent(again), true);
-  // Without the flag a link opens its vocabulary as the menu does; with fluent=0 as written.
-  const mountain = examples.find((path) => basename(path) === 'mountain-winter.txt');
-  const bare = await open('#vocabulary=mountain-winter.txt&seed=9&lines=4&width=33');
-  assert.equal(await poemOf(bare, 9, true), nativePoem(mountain, { seed: 9, lines: 4, width: 33, fluent: true }));
-  const exact = await open('#vocabulary=mountain-winter.txt&seed=9&lines=4&width=33&fluent=0');
-  assert.equal(await poemOf(exact, 9, false), nativePoem(mountain, { seed: 9, lines: 4, width: 33 }));
-  assert.equal(await isFluent(exact), false);
 });
 
 test('words of HTML and script in a file are shown as text, and nothing runs', { skip }, async (t) => {
@@ -342,7 +382,7 @@ test('words of HTML and script in a file are shown as text, and nothing runs', {
   await (await page.$('#file')).uploadFile(file);
   await page.waitForFunction(() => document.querySelector('#poem').textContent.includes('<'));
   const seed = Number(await page.$eval('#poem', (poem) => poem.dataset.seed));
-  assert.equal(await text(page, '#poem'), nativePoem(file, { seed, lines: 6, width: 60 }));
+  assert.equal(await text(page, '#poem'), nativePoem(file, { seed, lines: 6, width: 60, fluent: true }));
   const listed = await findingsList(page);
   assert.deepEqual(listed, reportFindings(run(file, ['-C']).toString()));
   assert.ok(listed.some((finding) => finding.includes('noun "<script src=data:,alert" names a type twice')));
@@ -363,12 +403,10 @@ test('a huge or binary file is refused with a reason, and a large one leaves the
   await page.waitForFunction(() => document.querySelector('#notice').textContent.includes('up to 16 MB'));
   await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'image.png', Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 0, 0, 13])));
   await page.waitForFunction(() => document.querySelector('#notice').textContent.includes('NUL bytes'));
-  assert.equal(await text(page, '#poem'), before, 'neither replaced the vocabulary');
-
-  // Latin-1 bytes are read as Latin-1.
-  await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'latin1.txt', Buffer.from('caf\xe9(it)/x/\n', 'latin1')));
-  await page.waitForFunction(() => document.querySelector('#notice').textContent.includes('Latin-1'));
-  assert.ok((await page.$eval('pierce/.cm-content', (content) => content.textContent)).includes('café(it)/x/'));
+  await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'utf16.txt', Buffer.from('\ufeff&NOUNS\n', 'utf16le')));
+  await page.waitForFunction(() => document.querySelector('#notice').textContent.includes('UTF-16'));
+  assert.equal(await text(page, '#notice'), 'utf16.txt is UTF-16, so it was not opened: save it as UTF-8.');
+  assert.equal(await text(page, '#poem'), before, 'none replaced the vocabulary');
 
   // Five megabytes, 150 000 nouns with a slip each: the editor still takes keys.
   const sea = readFileSync(examples.find((path) => basename(path) === 'sea.txt'), 'utf8');
@@ -383,4 +421,173 @@ test('a huge or binary file is refused with a reason, and a large one leaves the
   await page.keyboard.type('!');
   assert.ok((await page.$eval('pierce/.cm-activeLine', (line) => line.textContent)).endsWith('shores.!'));
   assert.match(await text(page, '#notice'), /too large to be kept/);
+});
+
+// The text of a poem as the page shows it: each byte that is not UTF-8 as \xE9.
+const shownBytes = (text) => text.replace(/[\udc80-\udcff]/gu, (c) => `\\x${(c.charCodeAt(0) - 0xdc00).toString(16).toUpperCase()}`);
+
+// The file the page downloads, once it is whole.
+async function downloaded(folder, name) {
+  const path = join(folder, name);
+  for (let wait = 0; wait < 100 && !existsSync(path); ++wait) await new Promise((resolve) => setTimeout(resolve, 50));
+  return readFileSync(path);
+}
+
+test('a file\'s bytes reach the library as they are: Latin-1 and line ends give the console\'s findings and poems, and download unchanged', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open();
+  const folder = scratch(t);
+  const sea = readFileSync(examples.find((path) => basename(path) === 'sea.txt'), 'latin1');
+  const latin1 = latin1Sea();
+  const files = [
+    { name: 'latin1.txt', bytes: latin1, escaped: [...latin1].filter((byte) => byte >= 0x80).length },
+    { name: 'crlf.txt', bytes: Buffer.from(sea.replaceAll('\n', '\r\n'), 'latin1'), escaped: 0 },
+    // Carriage returns alone end no line: the library reads one line, and stops at it.
+    { name: 'cr.txt', bytes: Buffer.from(sea.replaceAll('\n', '\r'), 'latin1'), escaped: 0 },
+  ];
+  for (const [index, { name, bytes, escaped }] of files.entries()) {
+    const file = writeScratchFile(folder, name, bytes);
+    await (await page.$('#file')).uploadFile(file);
+    await page.waitForFunction((n) => document.querySelector('#file-name').textContent === n, {}, name);
+    const report = run(file, ['-C']).toString();
+    const expected = reportFindings(report);
+    await page.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
+    assert.deepEqual(await findingsList(page), expected, name);
+    if (escaped) {
+      assert.ok(expected.length > 0, 'the console finds the lines that are not UTF-8');
+      assert.equal(
+        await text(page, '#notice'),
+        `${name} is not all UTF-8: the editor shows each of its ${escaped} bytes that are not UTF-8 as its value, ` +
+          'such as \\xF4 on line 19, and keeps them as they are; what you type goes in as UTF-8.',
+      );
+      assert.ok((await page.$$eval('pierce/.cm-byte', (bytes) => bytes.map((byte) => byte.textContent))).includes('\\xE9'));
+    }
+    const printed = run(file, ['-S1', '-N1']);
+    if (printed.toString().startsWith('\n\n')) {
+      // Fluent poems, and enough of them that Latin-1 bytes come in some.
+      const seeds = run(file, ['-S1', '-N12', '-I', '-F']).toString().match(/^-S\d+$/gm);
+      let withBytes = 0;
+      await showSettings(page, { seed: 1, lines: 6, width: 60 });
+      for (const number of seeds) {
+        const seed = Number(number.slice(2));
+        const poem = nativePoem(file, { seed, lines: 6, width: 60, fluent: true });
+        assert.equal(await poemOf(page, seed), shownBytes(poem), `${name} ${number}`);
+        const marked = await page.$$eval('#poem .byte', (bytes) => bytes.length);
+        assert.equal(marked, (poem.match(/[\udc80-\udcff]/gu) ?? []).length);
+        withBytes += marked > 0;
+        await page.click('#next');
+      }
+      assert.equal(withBytes > 0, escaped > 0, name);
+    } else {
+      assert.equal(index, 2);
+      await page.waitForFunction(() => !document.querySelector('#load-failure').hidden);
+      assert.equal(await text(page, '#load-message'), printed.toString());
+    }
+    await page.click('#download');
+    assert.deepEqual(await downloaded(open.downloads, name), bytes, name);
+  }
+
+  // Typed text goes in as UTF-8 beside the bytes it did not touch.
+  const one = Buffer.from(sea.replace('\n&ENDEXCLAMATIONS', '\n\xf4 sea\n&ENDEXCLAMATIONS'), 'latin1');
+  await (await page.$('#file')).uploadFile(writeScratchFile(folder, 'typed.txt', one));
+  await page.waitForFunction(() => document.querySelector('#file-name').textContent === 'typed.txt');
+  assert.equal(
+    await text(page, '#notice'),
+    'typed.txt is not all UTF-8: the editor shows its one byte that is not UTF-8 as its value, \\xF4 on line 19, ' +
+      'and keeps it as it is; what you type goes in as UTF-8.',
+  );
+  const line = textOf(one).split('\n').findIndex((text) => text.startsWith('\udcf4')) + 1;
+  await goToLineEnd(page, line);
+  await page.keyboard.type(' é');
+  const edited = Buffer.from(one.toString('latin1').replace('\n\xf4 sea\n', '\n\xf4 sea \xc3\xa9\n'), 'latin1');
+  const expected = reportFindings(run(writeScratchFile(folder, 'edited.txt', edited), ['-C']).toString());
+  await page.waitForFunction((n) => document.querySelector('#findings').textContent.includes(n), {}, expected.find((f) => f.startsWith(`Line ${line}:`)));
+  assert.deepEqual(await findingsList(page), expected);
+  await page.click('#download');
+  assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
+
+  // Kept across a reload, bytes and all.
+  await new Promise((resolve) => setTimeout(resolve, 400)); // the edit is kept after 300 ms without typing
+  const again = await open();
+  assert.equal(await text(again, '#file-name'), 'typed.txt');
+  await again.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
+  assert.deepEqual(await findingsList(again), expected);
+  rmSync(join(open.downloads, 'typed.txt'));
+  await again.click('#download');
+  assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
+});
+
+test('an error under the settings goes when its field is mended, and the next poem clears them all', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open('#vocabulary=sea.txt&seed=5&lines=4&width=40&fluent=1');
+  const sea = examples.find((path) => basename(path) === 'sea.txt');
+  await poemOf(page, 5);
+  const invalid = () => page.$$eval('#seed, #lines, #width', (inputs) => inputs.map((input) => input.getAttribute('aria-invalid')));
+  const retype = async (name, value) => {
+    await page.click(`#${name}`, { clickCount: 3 });
+    await page.keyboard.type(value);
+  };
+
+  await retype('lines', 'x');
+  await retype('width', '1000');
+  assert.equal(await text(page, '#settings-error'), '', 'no error before Show');
+  await page.keyboard.press('Enter');
+  assert.equal(await text(page, '#settings-error'), 'lines must be a whole number from 0 to 999; width must be a whole number from 0 to 999');
+  assert.deepEqual(await invalid(), ['false', 'true', 'true']);
+  // Typing on in a wrong field leaves its error; mending it takes the error away, the other's stays.
+  await page.keyboard.type('0');
+  assert.match(await text(page, '#settings-error'), /^lines .*; width /);
+  await retype('lines', '3');
+  assert.equal(await text(page, '#settings-error'), 'width must be a whole number from 0 to 999');
+  assert.deepEqual(await invalid(), ['false', 'false', 'true']);
+  // A field made wrong again waits for Show to say so.
+  await retype('seed', 'abc');
+  assert.deepEqual(await invalid(), ['false', 'false', 'true']);
+  await retype('seed', '5');
+  await retype('width', '30');
+  assert.equal(await text(page, '#settings-error'), '');
+  assert.deepEqual(await invalid(), ['false', 'false', 'false']);
+  assert.equal(await poemOf(page, 5), nativePoem(sea, { seed: 5, lines: 4, width: 40, fluent: true }), 'mending shows nothing new before Show');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#link').textContent.endsWith('-L3 -W30 -F'));
+  assert.equal(await poemOf(page, 5), nativePoem(sea, { seed: 5, lines: 3, width: 30, fluent: true }));
+
+  // The next poem writes the settings in use into every field, and their errors go.
+  await retype('lines', '-1');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await invalid(), ['false', 'true', 'false']);
+  await page.click('#next');
+  assert.equal(await text(page, '#settings-error'), '');
+  assert.deepEqual(await invalid(), ['false', 'false', 'false']);
+  assert.equal(await page.$eval('#lines', (input) => input.value), '3');
+});
+
+test('the poem stands in a monospace face, its lines broken only where the poem breaks them', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open('#vocabulary=poet.txt&seed=27&lines=6&width=60&fluent=1');
+  const poet = examples.find((path) => basename(path) === 'poet.txt');
+  const poem = await poemOf(page, 27);
+  assert.equal(poem, nativePoem(poet, { seed: 27, lines: 6, width: 60, fluent: true }));
+  // Lines of narrow and of wide letters take one width in the poem's face; and as many line boxes as the poem has lines.
+  const layout = (viewport) =>
+    page.setViewport(viewport).then(() =>
+      page.$eval('#poem', (element) => {
+        const widthOf = (letters) => {
+          const probe = element.appendChild(Object.assign(document.createElement('span'), { textContent: letters }));
+          const width = probe.getBoundingClientRect().width;
+          probe.remove();
+          return width;
+        };
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        return { narrow: widthOf('iiiiiiiiii'), wide: widthOf('MMMMMMMMMM'), lines: tops.size };
+      }),
+    );
+  for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 740 }]) {
+    const { narrow, wide, lines } = await layout(viewport);
+    assert.ok(Math.abs(narrow - wide) < 0.5, `${narrow} and ${wide} at ${viewport.width} pixels`);
+    assert.equal(lines, poem.replace(/\n$/, '').split('\n').length, `at ${viewport.width} pixels`);
+  }
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360), 'the page is no wider than a phone');
 });

@@ -7,6 +7,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { textOfBytes } from '../lib/bytes.js';
 
 export const web = fileURLToPath(new URL('..', import.meta.url));
 export const root = join(web, '..');
@@ -48,9 +49,21 @@ export function settingArgs({ seed, lines, width, fluent = false }) {
   return [`-S${seed}`, `-L${lines}`, `-W${width}`, ...(fluent ? ['-F'] : [])];
 }
 
-/** The poem that `versifax FILE -S<seed> -N1 -L<lines> -W<width>` (with -F when `fluent`) prints after its two line feeds. */
+/** Bytes as the package and the page read them: UTF-8, and each byte that is not as a lone surrogate. */
+export const textOf = (bytes) => textOfBytes(bytes).text;
+
+/**
+ * The poem that `versifax FILE -S<seed> -N1 -L<lines> -W<width>` (with -F when `fluent`) prints
+ * after its two line feeds, read as the package reads it.
+ */
 export function nativePoem(file, settings) {
-  return run(file, [...settingArgs(settings), '-N1']).toString('utf8').replace(/^\n\n/, '');
+  return textOf(run(file, [...settingArgs(settings), '-N1'])).replace(/^\n\n/, '');
+}
+
+/** examples/sea.txt in Latin-1: "été" before every captain, and "ô" in an exclamation. */
+export function latin1Sea() {
+  const sea = readFileSync(join(root, 'examples/sea.txt'), 'latin1');
+  return Buffer.from(sea.replaceAll('the captain(he)', '\xe9t\xe9 the captain(he)').replace('\n&ENDEXCLAMATIONS', '\n\xf4 sea\n&ENDEXCLAMATIONS'), 'latin1');
 }
 
 export function writeScratchFile(folder, name, bytes) {
@@ -90,8 +103,8 @@ export async function serveDist() {
   };
 }
 
-/** Headless Chromium from the system, with a new empty profile in `profile`. */
-export async function launchBrowser(profile) {
+/** Headless Chromium from the system, with a new empty profile in `profile`, saving downloads in `downloads`. */
+export async function launchBrowser(profile, downloads = join(profile, 'downloads')) {
   const { default: puppeteer } = await import('puppeteer-core');
   const args = [
     '--disable-gpu',
@@ -102,5 +115,11 @@ export async function launchBrowser(profile) {
     '--disable-sync',
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium's sandbox refuses to run as root
-  return puppeteer.launch({ executablePath: chromium(), headless: true, userDataDir: profile, args });
+  return puppeteer.launch({
+    executablePath: chromium(),
+    headless: true,
+    userDataDir: profile,
+    args,
+    downloadBehavior: { policy: 'allow', downloadPath: downloads },
+  });
 }

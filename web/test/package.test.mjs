@@ -6,10 +6,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { examples, missing, nativePoem, root, run, scratch, settingArgs, web, writeScratchFile } from './helpers.mjs';
+import { examples, latin1Sea, missing, nativePoem, root, run, scratch, settingArgs, textOf, web, writeScratchFile } from './helpers.mjs';
 
 const skip = missing({ wasm: true, native: true }) ?? false;
-const { loadPoet, check } = skip ? {} : await import('../lib/index.js');
+const { bytesOfText, loadPoet, check } = skip ? {} : await import('../lib/index.js');
 
 // The poet section of a case of tests/e2e/cases, as its bytes.
 function casePoet(bytes) {
@@ -33,8 +33,7 @@ function poetFiles(folder) {
     const bytes = casePoet(readFileSync(join(cases, name)));
     if (bytes) files.push({ name: `tests/e2e/cases/${name}`, bytes });
   }
-  const sea = readFileSync(join(root, 'examples/sea.txt'), 'latin1');
-  files.push({ name: 'Latin-1', bytes: Buffer.from(sea.replaceAll('the captain(he)', '\xe9t\xe9 the captain(he)'), 'latin1') });
+  files.push({ name: 'Latin-1', bytes: latin1Sea() });
   return files.map((file) => ({ ...file, path: writeScratchFile(folder, `${files.indexOf(file)}.txt`, file.bytes) }));
 }
 
@@ -51,10 +50,13 @@ test('check gives the report of -C and its findings, loadPoet the poems or the m
     const closing = `${findings.length} ${findings.length === 1 ? 'finding' : 'findings'}\n`;
     assert.equal([...header, ...lines, closing].join(''), report, name);
 
-    const expected = run(path, ['-S7', '-N1']).toString();
+    const printed = run(path, ['-S7', '-N1']);
+    const expected = printed.toString();
     if (expected.startsWith('\n\n')) {
       const poet = await loadPoet(new Uint8Array(bytes));
-      assert.equal(`\n\n${poet.compose({ seed: 7 }).poem}`, expected, name);
+      const { poem } = poet.compose({ seed: 7 });
+      assert.equal(`\n\n${poem}`, textOf(printed), name);
+      assert.deepEqual(Buffer.concat([Buffer.from('\n\n'), bytesOfText(poem)]), printed, name);
       poet.free();
     } else {
       await assert.rejects(loadPoet(new Uint8Array(bytes)), { message: expected }, name);
@@ -110,7 +112,7 @@ test('compose with fluent gives the poems and seeds of the console\'s -F for eve
   let composed = 0;
   for (const [index, { name, bytes, path }] of files.entries()) {
     const setting = { seed: 100 + index, count: 5, ...settings[index % settings.length], fluent: true };
-    const expected = run(path, [...settingArgs(setting), `-N${setting.count}`, '-I']).toString();
+    const expected = textOf(run(path, [...settingArgs(setting), `-N${setting.count}`, '-I']));
     if (!expected.startsWith('\n\n')) continue; // does not load: the first test compares the message
     const poet = await loadPoet(new Uint8Array(bytes));
     assert.equal(composeLikeBatch(poet, setting), expected, name);
