@@ -25,25 +25,30 @@ namespace {
 // and -F when fluent, composed through the library.
 std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count,
                      bool fluent = false) {
-  versifax_options options = {lines, width, fluent};
+  versifax_options* options;
   std::string out;
   versifax_composer* composer;
   char* message;
+  EXPECT_EQ(versifax_new_options(&options, &message), VERSIFAX_OK);
+  versifax_options_set_lines(options, lines);
+  versifax_options_set_width(options, width);
+  versifax_options_set_fluent(options, fluent);
   EXPECT_EQ(versifax_new_composer(poet, &composer, &message), VERSIFAX_OK);
   for (int i = 0; i < count; ++i) {
     const char* poem;
     size_t length;
     out += "\n\n-S" + std::to_string(seed) + "\n";
-    EXPECT_EQ(versifax_compose_with_options(composer, &seed, &options, &poem, &length, &message), VERSIFAX_OK);
+    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, &message), VERSIFAX_OK);
     out.append(poem, length);
   }
   versifax_free_composer(composer);
+  versifax_free_options(options);
   return out;
 }
 
 std::string console(const std::string& path, std::vector<std::string> options) {
   options.insert(options.begin(), path);
-  return run_with_input(options, "");
+  return run_with_input(options, "", 0);  // every poem is printed
 }
 
 struct Settings {
@@ -107,12 +112,14 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
     std::string bytes = read_file(path);
     // A file that does not load gives the console's messages, from the file
     // and from its bytes alike.
-    std::string first = console(path, {"-N1", "-S1"});
+    Finished batch = run_to_end({path, "-N1", "-S1"}, "");
+    const std::string& first = batch.output.out;
     versifax_poet* poet;
     char* message;
     int status = versifax_load_file(path.c_str(), &poet, &message);
     if (first.rfind("\n\n", 0) != 0) {
       ++refused;
+      EXPECT_EQ(batch.status, 1) << path;
       ASSERT_EQ(status, VERSIFAX_FAULT) << path;
       EXPECT_EQ(message, first) << path;
       versifax_free_text(message);
@@ -121,6 +128,7 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
       versifax_free_text(message);
     } else {
       ++loaded;
+      EXPECT_EQ(batch.status, 0) << path;
       ASSERT_EQ(status, VERSIFAX_OK) << path;
       for (const Settings& s : settings_table)
         EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20, s.fluent), console_poems(path, s, 20)) << path;
@@ -180,7 +188,7 @@ TEST(LibraryTest, CallsWithoutTheirPointersAreRefused) {
 }
 
 TEST(LibraryTest, VersionIsTheConsoles) {
-  EXPECT_EQ(run_with_input({"--version"}, ""), "versifax " + std::string(versifax_version()) + "\n");
+  EXPECT_EQ(run_with_input({"--version"}, "", 0), "versifax " + std::string(versifax_version()) + "\n");
 }
 
 // The poems of `count` seeds from `first` on, each from versifax_compose.
