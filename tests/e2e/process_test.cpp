@@ -186,6 +186,33 @@ TEST(ConsoleTest, AWriteThatFailsEndsTheProgramAtOnceWithItsReason) {
   EXPECT_EQ(output.err, "versifax: cannot write to standard output: No space left on device\n");
 }
 
+TEST(ConsoleTest, AFileThatDoesNotLoadIsNamedOnStandardErrorWithTheLibrarysReason) {
+  char folder[] = "/tmp/versifax-reasons-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string missing = std::string(folder) + "/missing.txt", broken = std::string(folder) + "/broken.txt";
+  std::ofstream(broken) << "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n";
+  struct Case {
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {missing, "Unable to open poet file\nCouldnt load poet\n",
+       "versifax: cannot open " + missing + ": No such file or directory\n"},
+      {folder, "Trouble reading poet file\nCouldnt load poet\n",
+       "versifax: cannot read " + std::string(folder) + ": Is a directory\n"},
+      {broken, "Couldnt allocate 0 bytes\nRan out of memory\n",
+       "versifax: " + broken + " does not load: versifax " + broken + " -C says why and how to mend it\n"},
+  };
+  for (const Case& c : cases) {
+    Finished ran = run_to_end({c.path, "-N1"}, "");
+    EXPECT_EQ(ran.output.out, c.out) << c.path;
+    EXPECT_EQ(ran.output.err, c.err) << c.path;
+    EXPECT_EQ(ran.status, 1) << c.path;
+  }
+  unlink(broken.c_str());
+  rmdir(folder);
+}
+
 TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {
   if (access(VERSIFAX_INSTALLED_POET, F_OK) == 0) GTEST_SKIP() << VERSIFAX_INSTALLED_POET << " is installed";
   char folder[] = "/tmp/versifax-empty-XXXXXX";  // which holds no poet.txt
