@@ -227,6 +227,11 @@ int32_t versifax_options_fluent(const versifax_options* options) {
   return options != nullptr && options->fluent ? 1 : 0;
 }
 
+#ifdef VERSIFAX_GROWN_OPTIONS
+// The grown option's call, by which the test knows the library it runs.
+extern "C" VERSIFAX_API int64_t versifax_options_grown(const versifax_options* options) { return options->grown; }
+#endif
+
 int versifax_new_composer(const versifax_poet* poet, versifax_composer** composer, char** message) {
   if (poet == nullptr || composer == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *composer = nullptr;
