@@ -124,7 +124,8 @@ Load load_poet_file(Session* session, const char* path) {
   for (;;) {
     if (size == room) {
       if (size >= refused_file_size) return file_fault(session, load, FaultKind::too_large, 0, size);
-      room = std::min(2 * room, refused_file_size);
+      // A file that told too small a size (as some of /proc do) grows as a pipe.
+      room = std::min(std::max(2 * room, unsized_first_block), refused_file_size);
       char* larger = new_text_buffer(session, room);
       std::memcpy(larger, text, static_cast<size_t>(size));
       text = larger;  // the smaller block stays in the scratch until the load ends
