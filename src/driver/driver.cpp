@@ -112,7 +112,7 @@ bool asks_for_version(const char* argument) {
 struct PoetFile {
   const char* path;         // what the library opens
   const char* name;         // how the notes on standard error name it
-  bool from_input = false;  // "-": standard input, by the name the system gives it
+  bool from_input = false;  // "-": standard input, opened as standard_input_path
   int installed_error = 0;  // when the installed vocabulary was looked for and not opened, why
 };
 
