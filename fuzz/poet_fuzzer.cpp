@@ -61,13 +61,13 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
     uint32_t alone = seed;
     const char* poem;
     size_t length;
-    status = versifax_compose_with_options(composer, &seed, &settings.poem, &poem, &length, &message);
+    status = versifax_compose_with_options(composer, &seed, settings.poem.get(), &poem, &length, &message);
     expect_message(status, message);
     versifax_free_text(message);
     if (status != VERSIFAX_OK) break;
     if (std::strlen(poem) != length) __builtin_trap();
     char* copy;
-    status = versifax_compose_options(poet, &alone, &settings.poem, &copy, &message);
+    status = versifax_compose_options(poet, &alone, settings.poem.get(), &copy, &message);
     if (status == VERSIFAX_OK && (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
       __builtin_trap();
     versifax_free_text(copy);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       poet = poet.substr(nul + 1);
     }
   }
-  Settings settings;
+  Settings settings = new_settings();
   Random random;
   random_seed(&random, 12345);
   for (size_t start = 0, count = 0; start < options.size() && count < most_options; ++count) {
@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       versifax_free_poet(loaded);
     }
   }
+  settings.poem.reset();
   // Every way out must have released each block exactly once.
   if (heap_blocks_outstanding() != 0 || heap_misuse_count() != 0) __builtin_trap();
   return 0;

@@ -50,10 +50,29 @@ extern "C" {
 /* A loaded vocabulary; opaque. */
 typedef struct versifax_poet versifax_poet;
 
-/* Loads the poet file at `path` into *poet. On failure *poet is NULL and
-   *message holds the loader's messages, such as "Unable to open poet file\n"
-   "Couldnt load poet\n". */
+/* Loads the poet file at `path` into *poet. The file is read to its end,
+   so a pipe, a device or a process substitution loads as a regular file of
+   the same bytes. On failure *poet is NULL and *message holds the loader's
+   messages, such as "Unable to open poet file\n" "Couldnt load poet\n". */
 VERSIFAX_API int versifax_load_file(const char* path, versifax_poet** poet, char** message);
+
+/* Why a poet file did not load, as versifax_load_file_reason gives it. */
+#define VERSIFAX_LOADED 0      /* it loaded, or the call failed for memory or an argument */
+#define VERSIFAX_CANNOT_OPEN 1 /* it could not be opened: the system's error number says why */
+#define VERSIFAX_CANNOT_READ                                              \
+  2 /* it was opened but not read to its end (a folder, a failed read, or \
+       2147483647 bytes or more, EFBIG): the system's error number says why */
+#define VERSIFAX_NOT_A_POET_FILE                                            \
+  3 /* it was read, but its text is no vocabulary: versifax_check_file says \
+       why and how to mend it */
+
+/* Loads as versifax_load_file does, and says why a file did not load: on
+   VERSIFAX_FAULT *reason is one of the reasons above, and *error the
+   system's error number (errno) for VERSIFAX_CANNOT_OPEN and
+   VERSIFAX_CANNOT_READ; on every other status *reason is VERSIFAX_LOADED.
+   *error is 0 but where it says why. `reason` and `error` may be NULL. */
+VERSIFAX_API int versifax_load_file_reason(const char* path, versifax_poet** poet, char** message, int* reason,
+                                           int* error);
 
 /* Loads a poet file held in `size` bytes at `bytes` (never NULL, even for no
    bytes), as a file of those bytes would load. */
@@ -68,23 +87,44 @@ VERSIFAX_API int versifax_load_bytes(const char* bytes, size_t size, versifax_po
 VERSIFAX_API int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
                                   char** message);
 
-/* How to compose: as -L, -W and -F give it. VERSIFAX_OPTIONS_DEFAULT holds
-   the console's defaults: 6 lines, 60 columns, and the poem exactly as the
-   vocabulary is written. */
-typedef struct versifax_options {
-  int32_t lines;  /* lines per poem; 0 or fewer give an empty poem */
-  int32_t width;  /* wrap width in display columns; 0 or less wraps no line */
-  int32_t fluent; /* nonzero: compose fluently, as -F: the form of each verb
-                     for its subject's person and of each noun for its role,
-                     no noun in both roles, no two pronouns of one gender in a
-                     line, "I" with its capital, and no line that reads as an
-                     earlier one of its poem */
-} versifax_options;
+/* How to compose: the options -L, -W and -F give; opaque. The library makes
+   the record, with its defaults, and its fields are set and read through
+   calls, so that a later version can add an option without changing any
+   layout a caller was built with: a caller built before an option came never
+   sets it, and composes with its default. (A public record that carried its
+   own size would serve a C caller as well, but every host that reaches the
+   library through a foreign-function layer, such as Python's ctypes or a
+   WebAssembly heap, would have to repeat its layout; calls it finds by name.)
+   A record may be used by several calls at once while none changes it. */
+typedef struct versifax_options versifax_options;
 
-#define VERSIFAX_OPTIONS_DEFAULT \
-  { 6, 60, 0 }
+/* Makes a record of the console's defaults: 6 lines, 60 columns, and each
+   poem exactly as the vocabulary is written. */
+VERSIFAX_API int versifax_new_options(versifax_options** options, char** message);
 
-/* Composes one poem as versifax_compose does, as `options` ask. */
+/* Releases a record of options; NULL is ignored. */
+VERSIFAX_API void versifax_free_options(versifax_options* options);
+
+/* Set one option, as its letter does; VERSIFAX_BAD_ARGUMENT for NULL
+   options. */
+/* Lines per poem, as -L; 0 or fewer give an empty poem. */
+VERSIFAX_API int versifax_options_set_lines(versifax_options* options, int32_t lines);
+/* The wrap width in display columns, as -W; 0 or less wraps no line. */
+VERSIFAX_API int versifax_options_set_width(versifax_options* options, int32_t width);
+/* Nonzero: compose fluently, as -F: the form of each verb for its subject's
+   person and of each noun for its role, no noun in both roles, no two
+   pronouns of one gender in a line, "I" with its capital, and no line that
+   reads as an earlier one of its poem. */
+VERSIFAX_API int versifax_options_set_fluent(versifax_options* options, int32_t fluent);
+
+/* Read one option, as set or by default (fluent as 1 or 0); 0 for NULL
+   options. */
+VERSIFAX_API int32_t versifax_options_lines(const versifax_options* options);
+VERSIFAX_API int32_t versifax_options_width(const versifax_options* options);
+VERSIFAX_API int32_t versifax_options_fluent(const versifax_options* options);
+
+/* Composes one poem as versifax_compose does, as `options` (never NULL)
+   ask. */
 VERSIFAX_API int versifax_compose_options(const versifax_poet* poet, uint32_t* seed, const versifax_options* options,
                                           char** poem, char** message);
 
@@ -104,7 +144,7 @@ VERSIFAX_API int versifax_new_composer(const versifax_poet* poet, versifax_compo
 VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width,
                                        const char** poem, size_t* length, char** message);
 
-/* The same, as `options` ask. The first poem a composer composes fluently
+/* The same, as `options` (never NULL) ask. The first poem a composer composes fluently
    takes the buffers of its readings, and fails when they cannot be had. */
 VERSIFAX_API int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed,
                                                const versifax_options* options, const char** poem, size_t* length,

@@ -81,6 +81,14 @@ class ComposeTest(unittest.TestCase):
                         poems.append("\n\n" + poem)
                     self.assertEqual("".join(poems), console(path, "-N50", f"-S{first}"), (path, first))
 
+    def test_each_option_left_out_has_the_librarys_default(self):
+        self.assertEqual(versifax.defaults(), {"lines": 6, "width": 60, "fluent": False})
+        with versifax.Poet(path=SHIPPED[3]) as poet:
+            for given, options in (({"lines": 3}, ["-L3"]), ({"width": 20}, ["-W20"]), ({"fluent": True}, ["-F"]),
+                                   ({"lines": 2, "fluent": False}, ["-L2"])):
+                poem, _ = poet.compose(9, **given)
+                self.assertEqual("\n\n" + poem, console(SHIPPED[3], "-N1", "-S9", *options), given)
+
     def test_numbers_outside_the_c_types_raise(self):
         with versifax.Poet(path=SHIPPED[1]) as poet:
             for seed, lines, width in ((-1, 6, 60), (2**32, 6, 60), (1, 2**31, 60), (1, -(2**31) - 1, 60),

@@ -31,7 +31,7 @@ import ctypes.util
 import operator
 import os
 
-__all__ = ["Poet", "VersifaxError", "check", "check_file", "version"]
+__all__ = ["Poet", "VersifaxError", "check", "check_file", "defaults", "version"]
 
 # Where the library is installed, from this file and as configured; filled
 # in when the binding is installed.
@@ -89,21 +89,25 @@ _lib.versifax_load_bytes.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.PO
 _lib.versifax_compose.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_int32, ctypes.c_int32,
                                   ctypes.POINTER(_text), ctypes.POINTER(_text)]
 
-
-class _Options(ctypes.Structure):
-    """versifax_options: how to compose."""
-
-    _fields_ = [("lines", ctypes.c_int32), ("width", ctypes.c_int32), ("fluent", ctypes.c_int32)]
-
-
-_lib.versifax_compose_options.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32),
-                                          ctypes.POINTER(_Options), ctypes.POINTER(_text), ctypes.POINTER(_text)]
+# versifax_options is the library's own record, with its defaults: it is made,
+# set and read through calls, so that this binding holds no layout of it.
+_lib.versifax_new_options.argtypes = [ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(_text)]
+_lib.versifax_free_options.argtypes = [ctypes.c_void_p]
+_OPTION_SETTERS = {name: getattr(_lib, "versifax_options_set_" + name) for name in ("lines", "width", "fluent")}
+for _setter in _OPTION_SETTERS.values():
+    _setter.argtypes = [ctypes.c_void_p, ctypes.c_int32]
+    _setter.restype = ctypes.c_int
+for _name in ("lines", "width", "fluent"):
+    getattr(_lib, "versifax_options_" + _name).argtypes = [ctypes.c_void_p]
+    getattr(_lib, "versifax_options_" + _name).restype = ctypes.c_int32
+_lib.versifax_compose_options.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_void_p,
+                                          ctypes.POINTER(_text), ctypes.POINTER(_text)]
 _lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_text)]
 _lib.versifax_check_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(_text)]
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
 _lib.versifax_free_text.argtypes = [_text]
 _lib.versifax_version.restype = ctypes.c_char_p
-for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_compose_options",
+for _call in ("versifax_load_file", "versifax_load_bytes", "versifax_compose", "versifax_new_options", "versifax_compose_options",
               "versifax_check", "versifax_check_file"):
     getattr(_lib, _call).restype = ctypes.c_int
 
@@ -130,6 +134,33 @@ def _bytes_of(data):
 
 _INT32 = (-(2**31), 2**31 - 1)
 _UINT32 = (0, 2**32 - 1)
+
+
+class _Options:
+    """A versifax_options record of the library's defaults, for a `with`
+    block."""
+
+    def __enter__(self):
+        self.handle = ctypes.c_void_p()
+        message = _text()
+        status = _lib.versifax_new_options(ctypes.byref(self.handle), ctypes.byref(message))
+        if status != _OK:
+            _fail(status, _take(message))
+        return self
+
+    def __exit__(self, *exception):
+        _lib.versifax_free_options(self.handle)
+
+
+def defaults():
+    """The options of a poem when none is given, as the library holds them:
+    {"lines": 6, "width": 60, "fluent": False}, the console's."""
+    with _Options() as options:
+        return {
+            "lines": _lib.versifax_options_lines(options.handle),
+            "width": _lib.versifax_options_width(options.handle),
+            "fluent": _lib.versifax_options_fluent(options.handle) != 0,
+        }
 
 
 def _in_range(name, value, limits):
@@ -159,21 +190,31 @@ class Poet:
             _fail(status, _take(message))
         self._handle = handle
 
-    def compose(self, seed, lines=6, width=60, fluent=False):
+    def compose(self, seed, lines=None, width=None, fluent=None):
         """One poem from the generator state `seed` (as -S gives it), of
-        `lines` lines wrapped to `width` columns (as -L and -W, with their
-        defaults), and fluently when `fluent` (as -F: each verb and noun in
-        the form of its person and role, no repeated or muddled lines).
-        Returns the poem and the state for the next poem, the number -I
-        prints before it."""
+        `lines` lines wrapped to `width` columns (as -L and -W), and fluently
+        when `fluent` (as -F: each verb and noun in the form of its person
+        and role, no repeated or muddled lines); an option left as None has
+        the library's default, as the console's (see defaults()). Returns the
+        poem and the state for the next poem, the number -I prints before
+        it."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
         state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
-        options = _Options(_in_range("lines", lines, _INT32), _in_range("width", width, _INT32), 1 if fluent else 0)
-        poem = _text()
-        message = _text()
-        status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), ctypes.byref(options),
-                                               ctypes.byref(poem), ctypes.byref(message))
+        given = {"lines": lines, "width": width, "fluent": fluent}
+        for name in ("lines", "width"):
+            if given[name] is not None:
+                given[name] = _in_range(name, given[name], _INT32)
+        if fluent is not None:
+            given["fluent"] = 1 if fluent else 0
+        with _Options() as options:
+            for name, value in given.items():
+                if value is not None:
+                    _OPTION_SETTERS[name](options.handle, value)
+            poem = _text()
+            message = _text()
+            status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), options.handle,
+                                                   ctypes.byref(poem), ctypes.byref(message))
         if status != _OK:
             _fail(status, _take(message))
         return _take(poem), state.value

@@ -59,7 +59,7 @@ void add_file_fault(Session* session, Findings* findings, const Fault& fault, co
       add_finding(session, findings, 0,
                   {"Cannot read ", file_name,
                    " whole: ", fault.error != 0 ? std::strerror(fault.error) : "it ended before its size",
-                   ". Give a regular file, not a pipe or a folder."});
+                   ". Give a file that can be read to its end, not a folder."});
       break;
     default:  // too_large
       add_finding(session, findings, 0,

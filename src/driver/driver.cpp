@@ -21,9 +21,22 @@ int32_t parse_decimal(const char* text) {
   return static_cast<int32_t>(value);
 }
 
-void show_help() {
+void show_help(int status) {
   print_text(messages::help_text);
-  end_process(1);
+  end_process(status);
+}
+
+Settings new_settings() {
+  Settings settings;
+  versifax_options* options;
+  char* message;
+  if (versifax_new_options(&options, &message) != VERSIFAX_OK) {
+    print_text(message);
+    versifax_free_text(message);
+    end_process(1);
+  }
+  settings.poem.reset(options);
+  return settings;
 }
 
 bool apply_option(const char* argument, Settings* settings, Random* random) {
@@ -37,7 +50,7 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'L':
     case 'l':
-      settings->poem.lines = parse_decimal(value);
+      versifax_options_set_lines(settings->poem.get(), parse_decimal(value));
       break;
     case 'S':
     case 's':
@@ -45,11 +58,11 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'W':
     case 'w':
-      settings->poem.width = parse_decimal(value);
+      versifax_options_set_width(settings->poem.get(), parse_decimal(value));
       break;
     case 'F':
     case 'f':
-      settings->poem.fluent = 1;
+      versifax_options_set_fluent(settings->poem.get(), 1);
       break;
     case 'N':
     case 'n':
@@ -72,12 +85,15 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
 
 namespace {
 
-bool file_can_be_opened(const char* file_name) {
+// The system's error number for opening `file_name`, or 0 when it opens.
+int open_error(const char* file_name) {
   int file = open(file_name, O_RDONLY);
-  if (file < 0) return false;
+  if (file < 0) return errno;
   close(file);
-  return true;
+  return 0;
 }
+
+bool file_can_be_opened(const char* file_name) { return open_error(file_name) == 0; }
 
 // "?" always asks for help; "--help", "-h", "-H" and "-?" do when no file of
 // that name can be opened, so that a file of that name still loads.
@@ -92,11 +108,28 @@ bool asks_for_version(const char* argument) {
   return std::strcmp(argument, "--version") == 0 && !file_can_be_opened(argument);
 }
 
+// The poet file a run reads.
+struct PoetFile {
+  const char* path;         // what the library opens
+  const char* name;         // how the notes on standard error name it
+  bool from_input = false;  // "-": standard input, opened as standard_input_path
+  int installed_error = 0;  // when the installed vocabulary was looked for and not opened, why
+};
+
+// Standard input as a file the library can open, as every Unix-like system
+// names it.
+constexpr char standard_input_path[] = "/dev/stdin";
+
+// The file argument 1 names ("-" for standard input); with no argument,
 // poet.txt in the working folder, or else the vocabulary installed with the
 // program; when neither can be opened, poet.txt, which the loader reports.
-const char* default_poet_file() {
-  if (!file_can_be_opened("poet.txt") && file_can_be_opened(VERSIFAX_INSTALLED_POET)) return VERSIFAX_INSTALLED_POET;
-  return "poet.txt";
+PoetFile poet_file(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "-") == 0) return {standard_input_path, "standard input", true};
+  if (argc >= 2) return {argv[1], argv[1]};
+  if (file_can_be_opened("poet.txt")) return {"poet.txt", "poet.txt"};
+  int installed_error = open_error(VERSIFAX_INSTALLED_POET);
+  if (installed_error == 0) return {VERSIFAX_INSTALLED_POET, VERSIFAX_INSTALLED_POET};
+  return {"poet.txt", "poet.txt", false, installed_error};
 }
 
 // Prints what a call of the library that failed had to say, and ends.
@@ -131,24 +164,26 @@ void note_ignored(const char* argument, const char* previous) {
 // The settings of the options from argument 2 on, which seed `random`; says
 // on standard error which arguments set nothing.
 Settings read_options(int argc, char** argv, Random* random) {
-  Settings settings;
+  Settings settings = new_settings();
   for (int i = 2; i < argc; ++i)
     if (!apply_option(argv[i], &settings, random)) note_ignored(argv[i], argv[i - 1]);
   return settings;
 }
 
-// Says why `file_name`, which did not load, did not: that it cannot be
-// opened, and why, or that -C explains it.
-void note_load_failure(const char* file_name, bool named) {
-  int file = open(file_name, O_RDONLY);
-  if (file >= 0) {
-    close(file);
-    note({file_name, " does not load: versifax ", file_name, " -C says why and how to mend it"});
-    return;
+// Says why the poet file did not load, from the library's reason: that it
+// cannot be opened or read, and the system's reason, or that -C explains it.
+void note_load_failure(const PoetFile& file, int reason, int error) {
+  const char* name = file.name;
+  if (reason == VERSIFAX_CANNOT_OPEN) {
+    note({"cannot open ", name, ": ", std::strerror(error)});
+    if (file.installed_error != 0)
+      note({"cannot open ", VERSIFAX_INSTALLED_POET, ": ", std::strerror(file.installed_error)});
+  } else if (reason == VERSIFAX_CANNOT_READ) {
+    note({"cannot read ", name, ": ", std::strerror(error)});
+  } else {
+    const char* argument = file.from_input ? "-" : name;
+    note({name, " does not load: versifax ", argument, " -C says why and how to mend it"});
   }
-  note({"cannot open ", file_name, ": ", std::strerror(errno)});
-  if (!named && open(VERSIFAX_INSTALLED_POET, O_RDONLY) < 0)
-    note({"cannot open ", VERSIFAX_INSTALLED_POET, ": ", std::strerror(errno)});
 }
 
 }  // namespace
@@ -157,16 +192,23 @@ void show_version() {
   print_text("versifax ");
   print_text(versifax_version());
   print_text("\n");
-  end_process(1);
+  end_process(0);
 }
 
 void run_versifax(int argc, char** argv) {
-  if (argc >= 2 && asks_for_help(argv[1])) show_help();
+  if (argc >= 2 && asks_for_help(argv[1])) show_help(std::strcmp(argv[1], "--help") == 0 ? 0 : 1);
   if (argc >= 2 && asks_for_version(argv[1])) show_version();
-  const char* file_name = argc >= 2 ? argv[1] : default_poet_file();
+  PoetFile file = poet_file(argc, argv);
+  const char* file_name = file.path;
   Random random;
   random_seed(&random, clock_seconds());
   Settings settings = read_options(argc, argv, &random);
+  // Standard input holds the poet file, so it has no keys for the prompt:
+  // the run must be one that reads none.
+  if (file.from_input && !settings.batch_mode && !settings.check_vocabulary && !settings.help) {
+    note({"- reads the poet file from standard input, so no key can be read there: give -Nnn to print nn poems"});
+    end_process(1);
+  }
   // The file is loaded, or checked, first: a load that fails is reported in
   // place of the help that an option may ask for.
   if (settings.check_vocabulary) {
@@ -174,7 +216,7 @@ void run_versifax(int argc, char** argv) {
     if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
     if (settings.help) {
       versifax_free_text(report);
-      show_help();
+      show_help(1);
     }
     // A check can gate a build: it ends with status 0 only when it finds nothing.
     int32_t findings = versifax_report_findings(report);
@@ -184,12 +226,13 @@ void run_versifax(int argc, char** argv) {
   }
   versifax_poet* poet;
   char* message;
-  int status = versifax_load_file(file_name, &poet, &message);
-  if (status == VERSIFAX_FAULT) note_load_failure(file_name, argc >= 2);
+  int reason, error;
+  int status = versifax_load_file_reason(file_name, &poet, &message, &reason, &error);
+  if (status == VERSIFAX_FAULT) note_load_failure(file, reason, error);
   if (status != VERSIFAX_OK) fail_with(message);
   if (settings.help) {
     versifax_free_poet(poet);
-    show_help();
+    show_help(1);
   }
   if (settings.poem.fluent == 0 && versifax_holds_forms(poet))
     note({file_name,
@@ -208,7 +251,7 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;
     size_t length;
-    if (versifax_compose_with_options(composer, &seed, &settings.poem, &poem, &length, &message) != VERSIFAX_OK) {
+    if (versifax_compose_with_options(composer, &seed, settings.poem.get(), &poem, &length, &message) != VERSIFAX_OK) {
       versifax_free_composer(composer);
       versifax_free_poet(poet);
       fail_with(message);  // a fluent composer's first poem could not have its buffers
@@ -227,5 +270,7 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
   }
   versifax_free_composer(composer);
   versifax_free_poet(poet);
-  end_process(1);
+  // A batch that printed all its poems did what it was asked; the user ends
+  // the interactive run, with the status the program always had.
+  end_process(settings.batch_mode ? 0 : 1);
 }

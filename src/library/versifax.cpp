@@ -4,6 +4,7 @@
 
 #include "versifax.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -21,6 +22,19 @@
 struct versifax_poet {
   Session session;
   const PoetData* data = nullptr;
+};
+
+// How to compose, with the console's defaults: the one place they stand.
+struct versifax_options {
+#ifdef VERSIFAX_GROWN_OPTIONS
+  // An option of a later version, ahead of the others so that every field
+  // moves: a test builds the library so, to show that a caller built before
+  // it composes as it did.
+  int64_t grown = 0;
+#endif
+  int32_t lines = 6;
+  int32_t width = 60;
+  bool fluent = false;
 };
 
 // The buffers a poem is composed into, in a session of their own: composing
@@ -90,11 +104,31 @@ int run_in_session(Session* session, char** message, Body body) {
   }
 }
 
+// Why a load failed, from its first fault: a fault of the file as a whole
+// is its only one.
+struct LoadFailure {
+  int reason = VERSIFAX_LOADED;
+  int error = 0;
+};
+
+LoadFailure load_failure(const Fault& fault) {
+  switch (fault.kind) {
+    case FaultKind::cannot_open:
+      return {VERSIFAX_CANNOT_OPEN, fault.error};
+    case FaultKind::cannot_read:
+      return {VERSIFAX_CANNOT_READ, fault.error};
+    case FaultKind::too_large:
+      return {VERSIFAX_CANNOT_READ, EFBIG};
+    default:
+      return {VERSIFAX_NOT_A_POET_FILE, 0};
+  }
+}
+
 // Loads a vocabulary with `load_into`, which calls load_poet_file or
 // load_poet_bytes with the session, into a new versifax_poet. A file that
-// does not load gives the messages of its first fault.
+// does not load gives the messages of its first fault, and why in *failure.
 template <typename LoadInto>
-int load(versifax_poet** poet, char** message, LoadInto load_into) {
+int load(versifax_poet** poet, char** message, LoadFailure* failure, LoadInto load_into) {
   if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
   *poet = nullptr;
   if (message != nullptr) *message = nullptr;
@@ -104,6 +138,7 @@ int load(versifax_poet** poet, char** message, LoadInto load_into) {
   int status = run_in_session(session, message, [&] {
     Load load = load_into(session);
     if (load.faults.count > 0) {
+      *failure = load_failure(load.faults.items[0]);
       write_fault_messages(session, load.faults.items[0], load.lines, *load.poet);
       end_call(session, nullptr);
     }
@@ -134,16 +169,69 @@ int check(char** report, CheckIn check_in) {
 
 }  // namespace
 
+int versifax_load_file_reason(const char* path, versifax_poet** poet, char** message, int* reason, int* error) {
+  LoadFailure failure;
+  int status = path == nullptr
+                   ? VERSIFAX_BAD_ARGUMENT
+                   : load(poet, message, &failure, [path](Session* session) { return load_poet_file(session, path); });
+  if (status != VERSIFAX_FAULT) failure = LoadFailure{};
+  if (reason != nullptr) *reason = failure.reason;
+  if (error != nullptr) *error = failure.error;
+  return status;
+}
+
 int versifax_load_file(const char* path, versifax_poet** poet, char** message) {
-  if (path == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return load(poet, message, [path](Session* session) { return load_poet_file(session, path); });
+  return versifax_load_file_reason(path, poet, message, nullptr, nullptr);
 }
 
 int versifax_load_bytes(const char* bytes, size_t size, versifax_poet** poet, char** message) {
   if (bytes == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return load(poet, message,
+  LoadFailure failure;
+  return load(poet, message, &failure,
               [bytes, size](Session* session) { return load_poet_bytes(session, bytes, static_cast<int64_t>(size)); });
 }
+
+int versifax_new_options(versifax_options** options, char** message) {
+  if (options == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (message != nullptr) *message = nullptr;
+  *options = new_record<versifax_options>();
+  return *options != nullptr ? VERSIFAX_OK : no_memory(message);
+}
+
+void versifax_free_options(versifax_options* options) {
+  if (options != nullptr) free_record(options);
+}
+
+int versifax_options_set_lines(versifax_options* options, int32_t lines) {
+  if (options == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  options->lines = lines;
+  return VERSIFAX_OK;
+}
+
+int versifax_options_set_width(versifax_options* options, int32_t width) {
+  if (options == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  options->width = width;
+  return VERSIFAX_OK;
+}
+
+int versifax_options_set_fluent(versifax_options* options, int32_t fluent) {
+  if (options == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  options->fluent = fluent != 0;
+  return VERSIFAX_OK;
+}
+
+int32_t versifax_options_lines(const versifax_options* options) { return options != nullptr ? options->lines : 0; }
+
+int32_t versifax_options_width(const versifax_options* options) { return options != nullptr ? options->width : 0; }
+
+int32_t versifax_options_fluent(const versifax_options* options) {
+  return options != nullptr && options->fluent ? 1 : 0;
+}
+
+#ifdef VERSIFAX_GROWN_OPTIONS
+// The grown option's call, by which the test knows the library it runs.
+extern "C" VERSIFAX_API int64_t versifax_options_grown(const versifax_options* options) { return options->grown; }
+#endif
 
 int versifax_new_composer(const versifax_poet* poet, versifax_composer** composer, char** message) {
   if (poet == nullptr || composer == nullptr) return VERSIFAX_BAD_ARGUMENT;
@@ -189,7 +277,9 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
 
 int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
                           size_t* length, char** message) {
-  versifax_options options = {lines, width, 0};
+  versifax_options options;
+  options.lines = lines;
+  options.width = width;
   return versifax_compose_with_options(composer, seed, &options, poem, length, message);
 }
 
@@ -223,7 +313,9 @@ int versifax_compose_options(const versifax_poet* poet, uint32_t* seed, const ve
 
 int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
                      char** message) {
-  versifax_options options = {lines, width, 0};
+  versifax_options options;
+  options.lines = lines;
+  options.width = width;
   return versifax_compose_options(poet, seed, &options, poem, message);
 }
 

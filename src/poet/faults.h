@@ -12,7 +12,7 @@ struct Session;
 // The kinds up to empty_section keep a section, or the whole file, from being read.
 enum class FaultKind : int32_t {
   cannot_open,                   // error
-  cannot_read,                   // error, or 0 when the read ended before the file's size
+  cannot_read,                   // error
   too_large,                     // size
   no_types,                      // no line holds a type
   missing_marker,                // marker

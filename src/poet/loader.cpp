@@ -25,6 +25,10 @@ namespace {
 // The file must be sized, with its terminator, by a 32-bit count.
 constexpr int64_t refused_file_size = INT32_MAX;
 
+// The first block for a file that tells no size, such as a pipe: most poet
+// files fit in it.
+constexpr int64_t unsized_first_block = int64_t{64} << 10;
+
 Load new_load(Session* session) {
   auto poet = allocate_array<PoetData>(session, &session->arena, 1, messages::couldnt_allocate_space_for_poet_data);
   *poet = PoetData{};
@@ -108,17 +112,29 @@ Load load_poet_file(Session* session, const char* path) {
   struct stat status;
   if (fstat(file.descriptor, &status) != 0) return cannot_read(errno);
   if (S_ISDIR(status.st_mode)) return cannot_read(EISDIR);
-  int64_t size = lseek(file.descriptor, 0, SEEK_END);
-  if (size < 0) return cannot_read(errno);
-  if (size >= refused_file_size) return file_fault(session, load, FaultKind::too_large, 0, size);
-  char* text = new_text_buffer(session, size);
-  if (lseek(file.descriptor, 0, SEEK_SET) != 0) return cannot_read(errno);
-  // A read may return less than was asked (a signal, or the system's limit
-  // per call): the rest is read on, and an early end fails.
-  for (int64_t got = 0; got < size;) {
-    ssize_t n = read(file.descriptor, text + got, static_cast<size_t>(size - got));
-    if (n <= 0) return cannot_read(n < 0 ? errno : 0);
-    got += n;
+  // Every file is read to its end. A regular file tells its size, so its text
+  // fits the first block, with a byte to spare for the read that meets the
+  // end; a pipe or a device tells none, and its block doubles as it fills.
+  bool sized = S_ISREG(status.st_mode);
+  if (sized && status.st_size >= refused_file_size)
+    return file_fault(session, load, FaultKind::too_large, 0, status.st_size);
+  int64_t room = sized ? status.st_size + 1 : unsized_first_block;
+  char* text = new_text_buffer(session, room);
+  int64_t size = 0;
+  for (;;) {
+    if (size == room) {
+      if (size >= refused_file_size) return file_fault(session, load, FaultKind::too_large, 0, size);
+      // A file that told too small a size (as some of /proc do) grows as a pipe.
+      room = std::min(std::max(2 * room, unsized_first_block), refused_file_size);
+      char* larger = new_text_buffer(session, room);
+      std::memcpy(larger, text, static_cast<size_t>(size));
+      text = larger;  // the smaller block stays in the scratch until the load ends
+    }
+    ssize_t n = read(file.descriptor, text + size, static_cast<size_t>(room - size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return cannot_read(errno);
+    if (n == 0) break;
+    size += n;
   }
   text[size] = '\0';
   return build_poet(session, load, text, size);

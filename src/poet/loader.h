@@ -28,8 +28,9 @@ struct Load {
   int32_t nul_line = 0;  // the line of the file it stands on, from 1
 };
 
-/// Loads the poet file at `path`. Ends the call only when memory cannot be
-/// had.
+/// Loads the poet file at `path`, read to its end: a pipe, a device or a
+/// process substitution loads as a regular file of the same bytes. Ends the
+/// call only when memory cannot be had.
 Load load_poet_file(Session* session, const char* path);
 
 /// Loads a poet file held in `size` bytes of memory, exactly as a file of

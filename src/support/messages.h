@@ -45,7 +45,7 @@ inline constexpr char no_types_found_for_verb[] = "No types found for verb\b";
 inline constexpr char strangely_this_noun_had_no_types[] = "Strangely this noun had no types\n";
 
 // The driver. The help text keeps the original lines as they stand; the
-// lines for -N, -I, -F, -C and -h and the installed vocabulary are added.
+// lines for -N, -I, -F, -C and -h, the installed vocabulary and "-" are added.
 inline constexpr char couldnt_allocate_space_for_subject_string[] = "Couldnt allocate space for subject string\n";
 inline constexpr char couldnt_allocate_space_for_object_string[] = "Couldnt allocate space for object string\n";
 inline constexpr char ran_out_of_memory_allocating_buffer_to_recieve_poems[] =
@@ -73,6 +73,9 @@ inline constexpr char help_text[] =
     "If it isnt specified then the program will attempt to load\n"
     "a file called poet.txt\n"
     "or, if there is none, the one installed with versifax\n"
+    "\n"
+    "A filename of - reads the poet file from standard input;\n"
+    "the poems then need -Nnn, as no key can be read there\n"
     "\n";
 
 }  // namespace messages

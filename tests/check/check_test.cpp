@@ -778,9 +778,10 @@ TEST_F(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
             "Cannot open " + missing +
                 ": No such file or directory. Check the file's name and that it may be read.\n"
                 "1 finding\n[cut short]");
-  EXPECT_EQ(check_run("", folder.c_str()), "Cannot read " + folder.string() +
-                                               " whole: Is a directory. Give a regular file, not a pipe or a folder.\n"
-                                               "1 finding\n[cut short]");
+  EXPECT_EQ(check_run("", folder.c_str()),
+            "Cannot read " + folder.string() +
+                " whole: Is a directory. Give a file that can be read to its end, not a folder.\n"
+                "1 finding\n[cut short]");
   std::filesystem::remove_all(folder);
 }
 

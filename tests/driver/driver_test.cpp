@@ -38,16 +38,16 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
       {"-L-2", 0, 60}, {"-Z5", 6, 60},  {"-", 6, 60},    {"", 6, 60},  {"W40", 6, 60},
   };
   for (const Case& c : cases) {
-    Settings settings;
+    Settings settings = new_settings();
     Random random;
     apply_option(c.argument, &settings, &random);
-    EXPECT_EQ(settings.poem.lines, c.lines) << c.argument;
-    EXPECT_EQ(settings.poem.width, c.width) << c.argument;
+    EXPECT_EQ(versifax_options_lines(settings.poem.get()), c.lines) << c.argument;
+    EXPECT_EQ(versifax_options_width(settings.poem.get()), c.width) << c.argument;
   }
 }
 
 TEST(OptionTest, SeedOptionReplacesTheState) {
-  Settings settings;
+  Settings settings = new_settings();
   Random random;
   random_seed(&random, 99);
   apply_option("-s4294967297", &settings, &random);

@@ -134,9 +134,9 @@ inline Finished run_to_end(const std::vector<std::string>& args, const std::stri
 }
 
 // Runs the binary as run_to_end does; returns its standard output, which
-// must come with the exit status 1.
-inline std::string run_with_input(const std::vector<std::string>& args, const std::string& input) {
+// must come with the exit status `status`.
+inline std::string run_with_input(const std::vector<std::string>& args, const std::string& input, int status) {
   Finished ran = run_to_end(args, input);
-  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.status, status);
   return ran.output.out;
 }

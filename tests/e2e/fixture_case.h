@@ -4,10 +4,11 @@
 //
 // A case file holds header lines ("args: ...", "stdin: ...", "status: N",
 // "argc0: yes", "poet-name: NAME"), then sections that each begin with a
-// line "--- poet", "--- stdout" or "--- stderr" and run to the next section line or the end
-// of the file. In args, "$POETS" stands for the shared poet file folder and
-// "" for an empty argument; args and stdin take the escapes \n \r \t \0,
-// \\ and \xHH.
+// line "--- poet", "--- stdin", "--- stdout" or "--- stderr" and run to the
+// next section line or the end of the file; a stdin section, as it stands,
+// takes the place of the stdin line. In args, "$POETS" stands for the shared
+// poet file folder and "" for an empty argument; args and the stdin line take
+// the escapes \n \r \t \0, \\ and \xHH.
 #pragma once
 
 #include <algorithm>
@@ -82,6 +83,9 @@ inline FixtureCase parse_case(const std::string& text) {
     if (bare == "--- poet") {
       section = &result.poet;
       result.has_poet = true;
+    } else if (bare == "--- stdin") {
+      section = &result.stdin_bytes;
+      result.stdin_bytes.clear();
     } else if (bare == "--- stdout") {
       section = &result.stdout_bytes;
     } else if (bare == "--- stderr") {

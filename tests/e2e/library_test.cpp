@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,25 +27,30 @@ namespace {
 // and -F when fluent, composed through the library.
 std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count,
                      bool fluent = false) {
-  versifax_options options = {lines, width, fluent};
+  versifax_options* options;
   std::string out;
   versifax_composer* composer;
   char* message;
+  EXPECT_EQ(versifax_new_options(&options, &message), VERSIFAX_OK);
+  versifax_options_set_lines(options, lines);
+  versifax_options_set_width(options, width);
+  versifax_options_set_fluent(options, fluent);
   EXPECT_EQ(versifax_new_composer(poet, &composer, &message), VERSIFAX_OK);
   for (int i = 0; i < count; ++i) {
     const char* poem;
     size_t length;
     out += "\n\n-S" + std::to_string(seed) + "\n";
-    EXPECT_EQ(versifax_compose_with_options(composer, &seed, &options, &poem, &length, &message), VERSIFAX_OK);
+    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, &message), VERSIFAX_OK);
     out.append(poem, length);
   }
   versifax_free_composer(composer);
+  versifax_free_options(options);
   return out;
 }
 
 std::string console(const std::string& path, std::vector<std::string> options) {
   options.insert(options.begin(), path);
-  return run_with_input(options, "");
+  return run_with_input(options, "", 0);  // every poem is printed
 }
 
 struct Settings {
@@ -107,12 +114,14 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
     std::string bytes = read_file(path);
     // A file that does not load gives the console's messages, from the file
     // and from its bytes alike.
-    std::string first = console(path, {"-N1", "-S1"});
+    Finished batch = run_to_end({path, "-N1", "-S1"}, "");
+    const std::string& first = batch.output.out;
     versifax_poet* poet;
     char* message;
     int status = versifax_load_file(path.c_str(), &poet, &message);
     if (first.rfind("\n\n", 0) != 0) {
       ++refused;
+      EXPECT_EQ(batch.status, 1) << path;
       ASSERT_EQ(status, VERSIFAX_FAULT) << path;
       EXPECT_EQ(message, first) << path;
       versifax_free_text(message);
@@ -121,6 +130,7 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
       versifax_free_text(message);
     } else {
       ++loaded;
+      EXPECT_EQ(batch.status, 0) << path;
       ASSERT_EQ(status, VERSIFAX_OK) << path;
       for (const Settings& s : settings_table)
         EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20, s.fluent), console_poems(path, s, 20)) << path;
@@ -164,6 +174,136 @@ TEST(LibraryTest, AFileThatCannotBeOpenedIsAFaultAndTheProcessGoesOn) {
   versifax_free_text(report);
 }
 
+// A folder of this test, made empty and removed with it.
+struct ScratchFolder {
+  fs::path path = fs::temp_directory_path() / ("versifax-reasons-" + std::to_string(getpid()));
+  ScratchFolder() { fs::create_directories(path); }
+  ~ScratchFolder() { fs::remove_all(path); }
+};
+
+TEST(LibraryTest, AFileThatDoesNotLoadSaysWhyWithTheSystemsReason) {
+  ScratchFolder folder;
+  std::string broken = (folder.path / "broken.txt").string();
+  std::ofstream(broken) << "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n";
+  std::string large = (folder.path / "large.txt").string();
+  std::ofstream(large).close();
+  fs::resize_file(large, 2147483647);  // sparse: refused by its size alone
+  struct Case {
+    std::string path;
+    int status;
+    int reason;
+    int error;
+  } cases[] = {
+      {VERSIFAX_POETS "/worked.txt", VERSIFAX_OK, VERSIFAX_LOADED, 0},
+      {(folder.path / "missing.txt").string(), VERSIFAX_FAULT, VERSIFAX_CANNOT_OPEN, ENOENT},
+      {(folder.path / "missing" / "poet.txt").string(), VERSIFAX_FAULT, VERSIFAX_CANNOT_OPEN, ENOENT},
+      {folder.path.string(), VERSIFAX_FAULT, VERSIFAX_CANNOT_READ, EISDIR},
+      {large, VERSIFAX_FAULT, VERSIFAX_CANNOT_READ, EFBIG},
+      {broken, VERSIFAX_FAULT, VERSIFAX_NOT_A_POET_FILE, 0},
+  };
+  for (const Case& c : cases) {
+    versifax_poet* poet;
+    char* message;
+    int reason = -1, error = -1;
+    EXPECT_EQ(versifax_load_file_reason(c.path.c_str(), &poet, &message, &reason, &error), c.status) << c.path;
+    EXPECT_EQ(reason, c.reason) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    // The messages are those of versifax_load_file, which the console prints.
+    if (c.status == VERSIFAX_OK) {
+      versifax_free_poet(poet);
+      continue;
+    }
+    char* plain;
+    EXPECT_EQ(versifax_load_file(c.path.c_str(), &poet, &plain), c.status) << c.path;
+    EXPECT_STREQ(message, plain) << c.path;
+    versifax_free_text(plain);
+    versifax_free_text(message);
+    // The reason alone may be asked for.
+    EXPECT_EQ(versifax_load_file_reason(c.path.c_str(), &poet, nullptr, &reason, nullptr), c.status) << c.path;
+    EXPECT_EQ(reason, c.reason) << c.path;
+  }
+  int reason = -1, error = -1;
+  versifax_poet* poet;
+  EXPECT_EQ(versifax_load_file_reason(nullptr, &poet, nullptr, &reason, &error), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(reason, VERSIFAX_LOADED);
+  EXPECT_EQ(error, 0);
+}
+
+TEST(LibraryTest, OptionsHoldTheConsolesDefaultsAndEachIsSetAlone) {
+  versifax_options* options;
+  char* message = nullptr;
+  ASSERT_EQ(versifax_new_options(&options, &message), VERSIFAX_OK);
+  EXPECT_EQ(message, nullptr);
+  EXPECT_EQ(versifax_options_lines(options), 6);
+  EXPECT_EQ(versifax_options_width(options), 60);
+  EXPECT_EQ(versifax_options_fluent(options), 0);
+  EXPECT_EQ(versifax_options_set_lines(options, -4), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_lines(options), -4);
+  EXPECT_EQ(versifax_options_width(options), 60);
+  EXPECT_EQ(versifax_options_set_width(options, INT32_MIN), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_width(options), INT32_MIN);
+  EXPECT_EQ(versifax_options_set_fluent(options, 7), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_fluent(options), 1);
+  EXPECT_EQ(versifax_options_lines(options), -4);
+  EXPECT_EQ(versifax_options_set_fluent(options, 0), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_fluent(options), 0);
+  versifax_free_options(options);
+  // Without a record nothing is set, and it reads as nothing.
+  EXPECT_EQ(versifax_new_options(nullptr, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_options_set_lines(nullptr, 3), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_options_set_width(nullptr, 3), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_options_set_fluent(nullptr, 1), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_options_lines(nullptr), 0);
+  EXPECT_EQ(versifax_options_width(nullptr), 0);
+  EXPECT_EQ(versifax_options_fluent(nullptr), 0);
+  versifax_free_options(nullptr);
+}
+
+TEST(LibraryTest, TheDefaultOptionsComposeTheConsolesDefaultPoems) {
+  const std::string path = VERSIFAX_EXAMPLES "/mountain-winter.txt";
+  versifax_poet* poet;
+  char* message;
+  ASSERT_EQ(versifax_load_file(path.c_str(), &poet, &message), VERSIFAX_OK);
+  versifax_options* options;
+  ASSERT_EQ(versifax_new_options(&options, &message), VERSIFAX_OK);
+  std::string poems;
+  uint32_t seed = 17;
+  for (int i = 0; i < 5; ++i) {
+    char* poem;
+    ASSERT_EQ(versifax_compose_options(poet, &seed, options, &poem, &message), VERSIFAX_OK);
+    poems += "\n\n" + std::string(poem);
+    versifax_free_text(poem);
+  }
+  EXPECT_EQ(poems, console(path, {"-N5", "-S17"}));
+  versifax_free_options(options);
+  versifax_free_poet(poet);
+}
+
+TEST(LibraryTest, ComposeCallsRefuseNullOptionsAndWriteNothing) {
+  versifax_poet* poet;
+  char* message;
+  ASSERT_EQ(versifax_load_file(VERSIFAX_POETS "/worked.txt", &poet, &message), VERSIFAX_OK);
+  uint32_t seed = 5;
+  char* poem = reinterpret_cast<char*>(&seed);
+  message = poem;
+  EXPECT_EQ(versifax_compose_options(poet, &seed, nullptr, &poem, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(seed, 5u);
+  EXPECT_EQ(message, reinterpret_cast<char*>(&seed));
+  versifax_composer* composer;
+  ASSERT_EQ(versifax_new_composer(poet, &composer, &message), VERSIFAX_OK);
+  const char* text = nullptr;
+  size_t length = 99;
+  EXPECT_EQ(versifax_compose_with_options(composer, &seed, nullptr, &text, &length, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(seed, 5u);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(length, 99u);
+  // The composer composes on after the refusal.
+  EXPECT_EQ(versifax_compose_with(composer, &seed, 3, 60, &text, &length, &message), VERSIFAX_OK);
+  EXPECT_NE(seed, 5u);
+  versifax_free_composer(composer);
+  versifax_free_poet(poet);
+}
+
 TEST(LibraryTest, CallsWithoutTheirPointersAreRefused) {
   versifax_poet* poet;
   char* message;
@@ -180,7 +320,7 @@ TEST(LibraryTest, CallsWithoutTheirPointersAreRefused) {
 }
 
 TEST(LibraryTest, VersionIsTheConsoles) {
-  EXPECT_EQ(run_with_input({"--version"}, ""), "versifax " + std::string(versifax_version()) + "\n");
+  EXPECT_EQ(run_with_input({"--version"}, "", 0), "versifax " + std::string(versifax_version()) + "\n");
 }
 
 // The poems of `count` seeds from `first` on, each from versifax_compose.

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,28 +39,80 @@ TEST(PipeTest, WholePoemAndPromptArriveBeforeTheProgramWaits) {
   EXPECT_EQ(finish(child), 1);
 }
 
-// Runs the binary with `args` on a pipe as its poet file, holding "&EXCLAMATIONS\n".
-std::string run_on_pipe(std::vector<std::string> args) {
-  int poet[2];
-  EXPECT_EQ(pipe(poet), 0);
-  EXPECT_EQ(fcntl(poet[1], F_SETFD, FD_CLOEXEC), 0);
-  // Written before the child starts: it may refuse the pipe and end before a
-  // later write, which would then end this test by SIGPIPE.
-  EXPECT_EQ(write(poet[1], "&EXCLAMATIONS\n", 14), 14);
-  close(poet[1]);
-  args.insert(args.begin(), "/dev/fd/" + std::to_string(poet[0]));
-  Child child = start(args);
-  close(poet[0]);
-  std::string output = read_until(child.from_child, "[end]");
-  EXPECT_EQ(finish(child), 1);
-  return output;
+// The bytes of the shipped vocabulary, after enough comment lines that a
+// reader must grow its block to hold them: a comment line loads as nothing.
+std::string padded_vocabulary() {
+  std::string bytes;
+  while (bytes.size() < 300000) bytes += "; a comment line that loads as nothing at all, to make the file large\n";
+  std::ifstream in(VERSIFAX_EXAMPLES "/poet.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return bytes + text.str();
 }
 
-TEST(PipeTest, PipeAsPoetFileCannotBeSized) {
-  EXPECT_EQ(run_on_pipe({}), "Trouble reading poet file\nCouldnt load poet\n");
-  std::string check = run_on_pipe({"-C"});
-  EXPECT_EQ(check.substr(check.find(" whole: ")),
-            " whole: Illegal seek. Give a regular file, not a pipe or a folder.\n1 finding\n");
+// Writes `bytes` to a new pipe from a child process of its own, since a pipe
+// holds less than they may be; returns the pipe's reading end.
+int pipe_holding(const std::string& bytes) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    close(ends[0]);
+    bool whole = write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    _exit(whole ? 0 : 1);
+  }
+  close(ends[1]);
+  return ends[0];
+}
+
+// Runs the binary with `args`, in which "POET" stands for a pipe that holds
+// `bytes`, as a process substitution gives it, and "-" for standard input,
+// which then holds them too; the pipe's writer is waited for.
+Finished run_with_poet_pipe(std::vector<std::string> args, const std::string& bytes) {
+  int poet = pipe_holding(bytes);
+  EXPECT_EQ(fcntl(poet, F_SETFD, 0), 0);  // the child inherits it
+  for (std::string& arg : args)
+    if (arg == "POET") arg = "/dev/fd/" + std::to_string(poet);
+  Finished ran =
+      std::find(args.begin(), args.end(), "-") == args.end() ? run_to_end(args, "") : run_to_end(args, bytes);
+  close(poet);
+  while (wait(nullptr) > 0) {
+  }
+  return ran;
+}
+
+// Runs the binary with `args` after the path of a regular file of `bytes`.
+Finished run_with_poet_file(std::vector<std::string> args, const std::string& bytes) {
+  std::string path = "/tmp/versifax-pipe-test-" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path, std::ios::binary) << bytes;
+  args.insert(args.begin(), path);
+  Finished ran = run_to_end(args, "");
+  unlink(path.c_str());
+  return ran;
+}
+
+TEST(PipeTest, APipeOrStandardInputLoadsAsARegularFileOfItsBytes) {
+  std::string bytes = padded_vocabulary();
+  for (std::vector<std::string> options :
+       {std::vector<std::string>{"-N3", "-S7"}, {"-N2", "-S1", "-F", "-I"}, {"-C"}}) {
+    Finished file = run_with_poet_file(options, bytes);
+    std::vector<std::string> from_pipe = options, from_input = options;
+    from_pipe.insert(from_pipe.begin(), "POET");
+    from_input.insert(from_input.begin(), "-");
+    for (const auto& args : {from_pipe, from_input}) {
+      Finished piped = run_with_poet_pipe(args, bytes);
+      EXPECT_EQ(piped.output.out, file.output.out) << args[0] << " " << options[0];
+      EXPECT_EQ(piped.status, file.status) << args[0] << " " << options[0];
+    }
+    EXPECT_EQ(file.status, 0) << options[0];
+  }
+}
+
+TEST(PipeTest, AnEmptyPipeLoadsAsAnEmptyFile) {
+  Finished file = run_with_poet_file({"-N1"}, "");
+  Finished piped = run_with_poet_pipe({"POET", "-N1"}, "");
+  EXPECT_EQ(piped.output.out, file.output.out);
+  EXPECT_EQ(piped.status, 1);
 }
 
 std::string without(std::string text, const std::string& part) {
@@ -70,8 +124,8 @@ const std::string shipped = VERSIFAX_EXAMPLES "/poet.txt";
 
 TEST(BatchTest, BatchOutputIsTheInteractiveOutputWithoutPrompts) {
   for (const char* seed : {"-S1", "-S7", "-S18", "-S4000000000"}) {
-    std::string interactive = run_with_input({shipped, seed, "-W30"}, "abcq");
-    std::string batch = run_with_input({shipped, "-N4", seed, "-W30"}, "");
+    std::string interactive = run_with_input({shipped, seed, "-W30"}, "abcq", 1);
+    std::string batch = run_with_input({shipped, "-N4", seed, "-W30"}, "", 0);
     EXPECT_EQ(without(interactive, "\nENTER TO CONTINUE - Q = QUIT\n"), batch) << seed;
     EXPECT_EQ(std::count(batch.begin(), batch.end(), '.'), 4) << seed;
   }
@@ -79,14 +133,14 @@ TEST(BatchTest, BatchOutputIsTheInteractiveOutputWithoutPrompts) {
 
 TEST(BatchTest, EverySeedLineReproducesItsPoem) {
   for (std::string fluent : {"-L3", "-F"}) {
-    std::string batch = run_with_input({shipped, "-N8", "-I", "-S99", "-L3", fluent}, "");
+    std::string batch = run_with_input({shipped, "-N8", "-I", "-S99", "-L3", fluent}, "", 0);
     int seeds = 0;
     for (size_t at = 0; (at = batch.find("\n\n-S", at)) != std::string::npos; ++seeds) {
       size_t seed_end = batch.find('\n', at + 2);
       size_t next = batch.find("\n\n-S", seed_end);
       std::string seed = batch.substr(at + 2, seed_end - at - 2);
       std::string poem = batch.substr(seed_end + 1, (next == std::string::npos ? batch.size() : next) - seed_end - 1);
-      std::string again = run_with_input({shipped, seed, "-N1", "-L3", fluent}, "");
+      std::string again = run_with_input({shipped, seed, "-N1", "-L3", fluent}, "", 0);
       EXPECT_EQ(again, "\n\n" + poem) << seed << " " << fluent;
       at = seed_end;
     }
@@ -130,6 +184,33 @@ TEST(ConsoleTest, AWriteThatFailsEndsTheProgramAtOnceWithItsReason) {
   Output output = read_to_end(child);
   EXPECT_EQ(finish(child), 2);
   EXPECT_EQ(output.err, "versifax: cannot write to standard output: No space left on device\n");
+}
+
+TEST(ConsoleTest, AFileThatDoesNotLoadIsNamedOnStandardErrorWithTheLibrarysReason) {
+  char folder[] = "/tmp/versifax-reasons-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string missing = std::string(folder) + "/missing.txt", broken = std::string(folder) + "/broken.txt";
+  std::ofstream(broken) << "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n";
+  struct Case {
+    std::string path;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {missing, "Unable to open poet file\nCouldnt load poet\n",
+       "versifax: cannot open " + missing + ": No such file or directory\n"},
+      {folder, "Trouble reading poet file\nCouldnt load poet\n",
+       "versifax: cannot read " + std::string(folder) + ": Is a directory\n"},
+      {broken, "Couldnt allocate 0 bytes\nRan out of memory\n",
+       "versifax: " + broken + " does not load: versifax " + broken + " -C says why and how to mend it\n"},
+  };
+  for (const Case& c : cases) {
+    Finished ran = run_to_end({c.path, "-N1"}, "");
+    EXPECT_EQ(ran.output.out, c.out) << c.path;
+    EXPECT_EQ(ran.output.err, c.err) << c.path;
+    EXPECT_EQ(ran.status, 1) << c.path;
+  }
+  unlink(broken.c_str());
+  rmdir(folder);
 }
 
 TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {

@@ -20,8 +20,8 @@ const std::string prompt = "\nENTER TO CONTINUE - Q = QUIT\n";
 // no input; or prints the message of a load that fails, as the program does.
 std::string run_on(const std::string& poet) {
   reset_test_platform();
-  Settings settings;
-  settings.poem.lines = 1;
+  Settings settings = new_settings();
+  versifax_options_set_lines(settings.poem.get(), 1);
   versifax_poet* loaded;
   char* message;
   std::string output;
@@ -31,6 +31,7 @@ std::string run_on(const std::string& poet) {
   } else {
     output = output_of_end([&] { run_poems(loaded, settings, 1); });
   }
+  settings.poem.reset();  // the one record the run leaves to its caller
   EXPECT_EQ(heap_blocks_outstanding(), 0);
   EXPECT_EQ(heap_misuse_count(), 0);
   return output;

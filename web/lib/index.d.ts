@@ -81,5 +81,8 @@ export function bytesOfText(text: string): Uint8Array;
 /** Loads a vocabulary; rejects with an Error whose message is what the console prints. */
 export function loadPoet(text: Vocabulary): Promise<Poet>;
 
+/** The options of a compose that leaves them out, as the library holds them: the console's. */
+export function defaultOptions(): Promise<{ lines: number; width: number; fluent: boolean }>;
+
 /** Checks a vocabulary as `versifax FILE -C` does. */
 export function check(text: Vocabulary): Promise<CheckResult>;

@@ -12,9 +12,6 @@ export { bytesOfText } from './bytes.js';
 const OK = 0;
 const FAULT = 1; // the check stopped at a fault that leaves the rest unreadable
 
-const DEFAULT_LINES = 6; // as the console's -L
-const DEFAULT_WIDTH = 60; // as the console's -W
-
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -44,10 +41,20 @@ async function instantiate() {
       return instance.exports;
     },
   });
-  // Room for the out-parameters of one call at a time (calls never overlap),
-  // and for the versifax_options record of a compose: three int32s.
+  // Room for the out-parameters of one call at a time (calls never overlap).
   module.out = module._malloc(16);
-  module.options = module._malloc(12);
+  // The library's record of a compose's options, set anew for each compose
+  // through its calls, and the defaults it was made with: this package holds
+  // neither its layout nor its defaults.
+  if (module._versifax_new_options(module.out, module.out + 4) !== OK) {
+    throw failure(takeText(module, pointerAt(module, module.out + 4)));
+  }
+  module.options = pointerAt(module, module.out);
+  module.defaults = Object.freeze({
+    lines: module._versifax_options_lines(module.options),
+    width: module._versifax_options_width(module.options),
+    fluent: module._versifax_options_fluent(module.options) !== 0,
+  });
   return module;
 }
 
@@ -114,15 +121,19 @@ class Poet {
     this.#poet = poet;
   }
 
-  compose({ seed, lines = DEFAULT_LINES, width = DEFAULT_WIDTH, fluent = false } = {}) {
+  compose({ seed, lines, width, fluent } = {}) {
     if (this.#poet === 0) throw new Error('This poet has been freed');
+    const m = this.#module;
+    // An option left out (undefined, not null) has the library's default.
+    if (lines === undefined) lines = m.defaults.lines;
+    if (width === undefined) width = m.defaults.width;
+    if (fluent === undefined) fluent = m.defaults.fluent;
     if (!Number.isInteger(seed) || seed < 0 || seed > 0xffffffff) {
       throw new RangeError('seed must be an integer from 0 to 4294967295');
     }
     int32('lines', lines);
     int32('width', width);
     if (typeof fluent !== 'boolean') throw new TypeError('fluent must be true or false');
-    const m = this.#module;
     const out = m.out;
     if (this.#composer === 0) {
       if (m._versifax_new_composer(this.#poet, out, out + 4) !== OK) {
@@ -131,7 +142,9 @@ class Poet {
       this.#composer = pointerAt(m, out);
     }
     m.HEAPU32[out >>> 2] = seed;
-    m.HEAP32.set([lines, width, fluent ? 1 : 0], m.options >>> 2); // { lines, width, fluent }
+    m._versifax_options_set_lines(m.options, lines);
+    m._versifax_options_set_width(m.options, width);
+    m._versifax_options_set_fluent(m.options, fluent ? 1 : 0);
     const status = m._versifax_compose_with_options(this.#composer, out, m.options, out + 4, out + 8, out + 12);
     if (status !== OK) {
       // A composer that failed holds nothing more and can only be released.
@@ -151,6 +164,11 @@ class Poet {
     this.#composer = 0;
     this.#poet = 0;
   }
+}
+
+/** The options of a compose that leaves them out, as the library holds them: the console's. */
+export async function defaultOptions() {
+  return { ...(await getLibrary()).defaults };
 }
 
 /** Loads a vocabulary; rejects with an Error whose message is the loader's. */

@@ -1,9 +1,11 @@
 // Bundles the page into the given folder: index.html, style.css, page.js (the
 // editor and the poems, with every vocabulary of the examples folder inside,
 // so that picking one fetches nothing), worker.js (the library) and its wasm.
+// The options of a poem before the user sets any are the library's defaults.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { defaultOptions } from '../lib/index.js';
 
 const [examples, dist] = process.argv.slice(2);
 const here = new URL('.', import.meta.url).pathname;
@@ -25,12 +27,14 @@ for (const name of names) {
   vocabularies.push({ name, text });
 }
 
+const defaults = await defaultOptions();
+
 const vocabularyModule = {
   name: 'vocabularies',
   setup(bundler) {
-    bundler.onResolve({ filter: /^virtual:vocabularies$/ }, ({ path }) => ({ path, namespace: 'vocabularies' }));
-    bundler.onLoad({ filter: /.*/, namespace: 'vocabularies' }, () => ({
-      contents: JSON.stringify(vocabularies),
+    bundler.onResolve({ filter: /^virtual:(vocabularies|defaults)$/ }, ({ path }) => ({ path, namespace: 'versifax' }));
+    bundler.onLoad({ filter: /.*/, namespace: 'versifax' }, ({ path }) => ({
+      contents: JSON.stringify(path === 'virtual:defaults' ? defaults : vocabularies),
       loader: 'json',
     }));
   },

@@ -16,6 +16,7 @@ import {
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { lintGutter, lintKeymap, setDiagnostics } from '@codemirror/lint';
 import shipped from 'virtual:vocabularies'; // [{name, text}] of examples/*.txt, poet.txt first
+import DEFAULTS from 'virtual:defaults'; // {lines, width, fluent}: the library's, asked when the page is built
 import { ESCAPED, bytesOfText, escapedByte, textOfBytes } from '../lib/bytes.js';
 
 const STORAGE_KEY = 'versifax-playground';
@@ -24,7 +25,6 @@ const MAX_FILE_BYTES = 16 << 20; // larger files are refused, not loaded
 const MAX_STORED_CHARS = 2 << 20; // localStorage holds about 5 MB
 const MAX_LISTED = 500; // findings listed below the editor; all are marked in it
 const LIMITS = { seed: 4294967295, lines: 999, width: 999 };
-const DEFAULTS = { lines: 6, width: 60 }; // the console's
 
 const $ = (id) => document.getElementById(id);
 const shippedText = new Map(shipped.map(({ name, text }) => [name, text]));

@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import { examples, latin1Sea, missing, nativePoem, root, run, scratch, settingArgs, textOf, web, writeScratchFile } from './helpers.mjs';
 
 const skip = missing({ wasm: true, native: true }) ?? false;
-const { bytesOfText, loadPoet, check } = skip ? {} : await import('../lib/index.js');
+const { bytesOfText, loadPoet, check, defaultOptions } = skip ? {} : await import('../lib/index.js');
 
 // The poet section of a case of tests/e2e/cases, as its bytes.
 function casePoet(bytes) {
@@ -152,6 +152,17 @@ test('compose gives the poem and the next seed of the console for each seed, num
     }
     poet.free();
   }
+});
+
+test('an option left out has the library\'s default, which defaultOptions gives: the console\'s', { skip }, async () => {
+  assert.deepEqual(await defaultOptions(), { lines: 6, width: 60, fluent: false });
+  const file = join(root, 'examples/mountain-winter.txt');
+  const poet = await loadPoet(readFileSync(file));
+  for (const [given, args] of [[{ lines: 3 }, ['-L3']], [{ width: 20 }, ['-W20']], [{ fluent: true }, ['-F']], [{}, []]]) {
+    const { poem } = poet.compose({ seed: 9, ...given });
+    assert.equal(`\n\n${poem}`, run(file, ['-S9', '-N1', ...args]).toString(), JSON.stringify(given));
+  }
+  poet.free();
 });
 
 test('compose refuses what is no seed, no number of lines or width, no flag for fluent, and a freed poet', { skip }, async () => {
