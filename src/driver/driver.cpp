@@ -234,7 +234,7 @@ void run_versifax(int argc, char** argv) {
     versifax_free_poet(poet);
     show_help(1);
   }
-  if (settings.poem.fluent == 0 && versifax_holds_forms(poet))
+  if (versifax_options_fluent(settings.poem.get()) == 0 && versifax_holds_forms(poet))
     note({file_name,
           " holds form groups, which only -F chooses: without it their braces stand in the poems as written"});
   run_poems(poet, settings, random.state);
