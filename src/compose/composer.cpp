@@ -3,7 +3,7 @@
 // phrases and the line, then changes the cast for the next line.
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <cstring>
 
 #include "compose/compose.h"
@@ -31,20 +31,20 @@ bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
 
 // The text of an entry in `role`: its form for that role in a fluent line,
 // or its text as written.
-const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, PronounRow role, bool fluent) {
-  return fluent && forms != nullptr ? forms->texts[role == pronoun_subject ? 0 : 1] : entry->text;
+const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
+  return fluent && forms != nullptr ? forms->texts[role] : entry->text;
 }
 
-// The text that stands for a phrase in `role` (the subject or object row): a
-// pronoun when `as_pronoun`, "I" for the first person as a fluent subject;
+// The text that stands for a phrase in `role`: a pronoun when `as_pronoun`,
+// "I" for the first person as a fluent subject;
 // the noun's possessive form and the quality, written into the slot's buffer
 // (phrase_buffer_size holds every such form); or the noun's own text.
-inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, size_t* length) {
+inline const char* phrase_of(PhraseSlot* slot, Role role, bool as_pronoun, bool fluent, size_t* length) {
   if (as_pronoun) {
-    const char* form = fluent && role == pronoun_subject && slot->pronoun_gender == gender_i
+    const char* form = fluent && role == role_subject && slot->pronoun_gender == gender_i
                            ? "I"
-                           : pronoun(role, slot->pronoun_gender);
-    *length = pronoun_length(role, slot->pronoun_gender);
+                           : pronoun(pronoun_row(role), slot->pronoun_gender);
+    *length = pronoun_length(pronoun_row(role), slot->pronoun_gender);
     return form;
   }
   if (slot->quality == nullptr) {
@@ -72,14 +72,15 @@ void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subj
   if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
     object_pronoun = false;
   size_t object_length, subject_length;
-  const char* object_text = phrase_of(object, pronoun_object, object_pronoun, fluent, &object_length);
-  const char* subject_text = phrase_of(subject, pronoun_subject, subject_pronoun, fluent, &subject_length);
+  const char* object_text = phrase_of(object, role_object, object_pronoun, fluent, &object_length);
+  const char* subject_text = phrase_of(subject, role_subject, subject_pronoun, fluent, &subject_length);
   *fillers = Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
                       pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
                       pronoun(pronoun_possessive, object->pronoun_gender)},
                      {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
                       pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
-                      pronoun_length(pronoun_possessive, object->pronoun_gender)}};
+                      pronoun_length(pronoun_possessive, object->pronoun_gender)},
+                     {subject_pronoun, object_pronoun}};
 }
 
 // The person of a subject of this gender, by which a verb's form is chosen.
@@ -114,58 +115,189 @@ inline size_t write_line(char* line, size_t room, const PoetData* poet, const Ve
                   : write_line_by_replacements(line, room, exclamation, text, fillers, width);
 }
 
-// A fluent line that reads as an earlier one is drawn again with another
-// verb up to this many times while more than one fits, then with new
-// phrases, up to most_redraws times in all, while the line has spare draws
-// of new nouns; a line that still reads so stands. The spare draws bound the
-// work of a line where few pairs of nouns fit.
-constexpr int32_t most_verb_redraws = 4;
-constexpr int32_t most_redraws = 8;
-constexpr int32_t spare_draws_a_line = 256;
+// The fluent line. A line is drawn, then drawn again while it breaks a rule
+// of what a line may say (breaks_a_rule), within a small budget; the last
+// draw stands, so that a vocabulary that cannot keep a rule still gives its
+// poems, at a bounded cost.
 
-// A fluent line's object is drawn again up to this many times while it is
-// the subject's person.
+// A line is drawn again with another verb while more than one fits, this
+// many times: with two verbs that fit, four draws all miss the other once in
+// sixteen lines. Then it takes new phrases.
+constexpr int32_t most_verb_redraws = 4;
+
+// A line is drawn again this many times in all, so that the line that breaks
+// a rule in every draw (a vocabulary of one verb and two nouns) costs about
+// nine drawn lines and no more.
+constexpr int32_t most_redraws = 8;
+
+// Pairs of nouns a line may draw, to find one that some verb fits and that
+// is not one person in both roles. Where one pair in a hundred fits, 256
+// draws find one nine times in ten; the pair that fits last stands then.
+constexpr int32_t most_pair_draws = 256;
+
+// The object is drawn again while it is the subject's person, this many
+// times: with the fewest nouns that can differ (two), sixteen draws all miss
+// the other once in 65 536 lines; then the line's rules take over.
 constexpr int32_t most_object_redraws = 16;
 
+// A verb rests this many lines, the rest of a poem of six, before a line
+// uses it again while another verb fits.
+constexpr int32_t verb_rest_lines = 5;
+
+// What a line may still draw.
+struct LineBudget {
+  int32_t verb_redraws = most_verb_redraws;
+  int32_t redraws = most_redraws;
+  int32_t pair_draws = most_pair_draws;
+};
+
+// Whether the two nouns are one person: one noun, or the speaker in both
+// roles (i or we as the subject, i or we as the object: "I wait for us").
+bool one_person(const PhraseSlot& subject, const PhraseSlot& object) {
+  auto speaks = [](Gender gender) { return gender == gender_i || gender == gender_we; };
+  return subject.noun_index == object.noun_index || (speaks(subject.noun_gender) && speaks(object.noun_gender));
+}
+
 void keep_roles_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  for (int32_t k = 0; k < most_object_redraws && same_person(poet, subject->noun_index, object->noun_index); ++k)
-    pick_noun(poet, object, random);
+  for (int32_t k = 0; k < most_object_redraws && one_person(*subject, *object); ++k) pick_noun(poet, object, random);
 }
 
-// The first eight bytes of a reading (fewer, for a shorter one), which tell
-// most readings apart before their bytes are compared.
-uint64_t head_of(const char* text, size_t length) {
-  uint64_t head = 0;
-  std::memcpy(&head, text, std::min<size_t>(length, sizeof head));
-  return head;
+// New nouns for both phrases that some verb fits, drawn again while they are
+// one person and the budget has pairs left.
+void draw_nouns_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                      LineBudget* budget) {
+  do budget->pair_draws -= draw_new_nouns(poet, subject, object, random);
+  while (one_person(*subject, *object) && budget->pair_draws > 0);
 }
 
-// Whether one of the first `count` readings is `length` bytes at `text`.
-bool read_before(const Readings& readings, int32_t count, const char* text, size_t length, uint64_t head) {
-  for (int32_t k = 0; k < count; ++k)
-    if (readings.heads[k] == head && static_cast<size_t>(readings.starts[k + 1] - readings.starts[k]) == length &&
-        std::memcmp(readings.text + readings.starts[k], text, length) == 0)
+RoleSaid role_said(const PhraseSlot& slot, bool as_pronoun) {
+  return RoleSaid{slot.quality != nullptr ? slot.quality : slot.noun, slot.noun_gender, as_pronoun};
+}
+
+// Whether two verbs or two entries are one by their words: the same record,
+// or another with the same text, as a vocabulary may list under other types.
+bool same_verb(const VerbEntry* a, const VerbEntry* b) {
+  return a == b || std::strcmp(a->template_text, b->template_text) == 0;
+}
+
+bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
+  return a == b || (a->gender == b->gender && std::strcmp(a->text, b->text) == 0);
+}
+
+// Whether two roles are written alike: one pronoun, or the phrase of one
+// entry with the possessive of one owner.
+bool written_alike(const RoleSaid& a, const RoleSaid& b) {
+  if (a.pronoun != b.pronoun) return false;
+  if (a.pronoun) return a.entry->gender == b.entry->gender;
+  return a.owner == b.owner && same_entry(a.entry, b.entry);
+}
+
+// The rules of what a line may say, each against an earlier line. Each
+// compares the verbs last: most lines differ in their phrases first.
+
+// It reads as the earlier line: the same words ("He found it" twice, of
+// other nouns).
+bool reads_as(const LineSaid& line, const LineSaid& earlier) {
+  return written_alike(line.subject, earlier.subject) && written_alike(line.object, earlier.object) &&
+         same_verb(line.verb, earlier.verb);
+}
+
+// It says again what the earlier line said, with a pronoun where a phrase was
+// or a phrase where a pronoun was ("they painted the school blue" and "they
+// painted it blue").
+bool says_again(const LineSaid& line, const LineSaid& earlier) {
+  return same_entry(line.subject.entry, earlier.subject.entry) && same_entry(line.object.entry, earlier.object.entry) &&
+         same_verb(line.verb, earlier.verb);
+}
+
+// It says the earlier line with the roles swapped ("the whalers pulled us
+// out" after "we pulled the whalers out").
+bool swaps_roles(const LineSaid& line, const LineSaid& earlier) {
+  return same_entry(line.subject.entry, earlier.object.entry) && same_entry(line.object.entry, earlier.subject.entry) &&
+         same_verb(line.verb, earlier.verb);
+}
+
+// It does to the same object what the line before did, with a new subject
+// ("The miller fed the goat" after "The shepherd fed the goat").
+bool echoes_the_line_before(const LineSaid& line, const LineSaid& before) {
+  return same_entry(line.object.entry, before.object.entry) && same_verb(line.verb, before.verb);
+}
+
+// Whether `text` holds `words` as whole words: no letter or digit beside them
+// (a byte of a UTF-8 character counts as a letter).
+bool holds_words(const char* text, size_t length, const char* words, size_t words_length) {
+  auto word_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+  if (words_length == 0 || words_length > length) return false;
+  for (size_t at = 0; at + words_length <= length; ++at) {
+    const void* found = std::memchr(text + at, words[0], length - words_length + 1 - at);
+    if (found == nullptr) return false;
+    at = static_cast<size_t>(static_cast<const char*>(found) - text);
+    if (std::memcmp(text + at, words, words_length) == 0 && (at == 0 || !word_byte(text[at - 1])) &&
+        (at + words_length == length || !word_byte(text[at + words_length])))
       return true;
+  }
   return false;
 }
 
-// Writes the reading of line number `line` after the earlier ones; returns
-// whether it reads as none of them, and keeps it then, or when `last`. A
-// reading without room reads anew: nor will its line fit, which ends the poem.
-bool reads_anew(Readings* readings, int32_t line, const PoetData* poet, const VerbEntry* verb, Gender subject,
-                const Fillers& fillers, bool last) {
-  char* reading = readings->text + readings->starts[line];
-  auto room = static_cast<size_t>(readings->text + poem_buffer_size - reading);
-  size_t length = write_line(reading, room, poet, verb, true, subject, nullptr, fillers, INT32_MAX);
-  if (length == 0) {
-    readings->starts[line + 1] = readings->starts[line];
-    return true;
+// One role's phrase holds the other's ("The girl with the red scarf kept the
+// red scarf in a box").
+bool holds_the_other(const Fillers& fillers) {
+  if (fillers.as_pronoun[role_subject] || fillers.as_pronoun[role_object]) return false;
+  const char* subject = fillers.texts[placeholder_sub];
+  const char* object = fillers.texts[placeholder_obj];
+  size_t subject_length = fillers.lengths[placeholder_sub];
+  size_t object_length = fillers.lengths[placeholder_obj];
+  return holds_words(subject, subject_length, object, object_length) ||
+         holds_words(object, object_length, subject, subject_length);
+}
+
+// Whether line `count` of the poem, which says `line` and is written from
+// `fillers`, breaks a rule of what a line may say, against the `count` lines
+// before it in `said`.
+bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const PhraseSlot& object, const Fillers& fillers,
+                   const LineSaid* said, int32_t count) {
+  if (one_person(subject, object) || holds_the_other(fillers)) return true;
+  if (count > 0 && echoes_the_line_before(line, said[count - 1])) return true;
+  for (int32_t k = 0; k < count; ++k)
+    if (reads_as(line, said[k]) || says_again(line, said[k]) || swaps_roles(line, said[k])) return true;
+  return false;
+}
+
+// Whether one of the last verb_rest_lines lines used the verb.
+bool verb_used_lately(const VerbEntry* verb, const LineSaid* said, int32_t count) {
+  for (int32_t k = std::max(0, count - verb_rest_lines); k < count; ++k)
+    if (same_verb(verb, said[k].verb)) return true;
+  return false;
+}
+
+// The phrases, the verb, the exclamation and the fillers of fluent line
+// number `count`, what it says kept in said[count]. The line is drawn again
+// while it breaks a rule: another verb while more than one fits (also while
+// the verb was used lately), then new phrases.
+const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, const PhraseSlot& previous_subject,
+                                  PhraseSlot* object, const PhraseSlot& previous_object, Random* random, LineSaid* said,
+                                  int32_t count, Fillers* fillers, const char** exclamation) {
+  LineBudget budget;
+  keep_roles_apart(poet, subject, object, random);
+  if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
+  VerbChoice choice = choose_fitting_verb(poet, *subject, *object, random);
+  *exclamation = choose_exclamation(poet, random);
+  for (;;) {
+    fill(fillers, subject, previous_subject, object, previous_object, true);
+    LineSaid line{choice.verb, role_said(*subject, fillers->as_pronoun[role_subject]),
+                  role_said(*object, fillers->as_pronoun[role_object])};
+    said[count] = line;
+    bool other_verb = choice.fitting > 1 && budget.verb_redraws > 0;
+    bool broken = breaks_a_rule(line, *subject, *object, *fillers, said, count) ||
+                  (other_verb && verb_used_lately(line.verb, said, count));
+    if (!broken || budget.redraws == 0 || (!other_verb && budget.pair_draws <= 0)) return choice.verb;
+    --budget.redraws;
+    if (other_verb)
+      --budget.verb_redraws;
+    else
+      draw_nouns_apart(poet, subject, object, random, &budget);
+    choice = choose_fitting_verb(poet, *subject, *object, random);
   }
-  uint64_t head = head_of(reading, length);
-  if (read_before(*readings, line, reading, length, head) && !last) return false;
-  readings->starts[line + 1] = readings->starts[line] + static_cast<int32_t>(length);
-  readings->heads[line] = head;
-  return true;
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
@@ -199,19 +331,12 @@ PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet) {
   return PhraseBuffers{subject, object};
 }
 
-Readings new_readings(Session* session) {
-  return Readings{allocate_array<char>(session, &session->arena, poem_buffer_size, nullptr),
-                  allocate_array<int32_t>(session, &session->arena, most_lines + 1, nullptr),
-                  allocate_array<uint64_t>(session, &session->arena, most_lines, nullptr)};
+LineSaid* new_lines_said(Session* session) {
+  return allocate_array<LineSaid>(session, &session->arena, most_lines, nullptr);
 }
 
-namespace {
-
-// The poem loop, made twice by the compiler: for exact poems, with none of
-// the fluent steps in its way, and for fluent ones.
-template <bool fluent>
-size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                     int32_t lines_per_poem, int32_t width, Readings* readings) {
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -223,41 +348,24 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   PhraseSlot previous_object{};
   previous_subject.noun_index = -1;
   previous_object.noun_index = -1;
-  if (fluent) readings->starts[0] = 0;
 
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
   *w = '\0';
   for (int32_t line = 0; line < lines_per_poem; ++line) {
-    if (fluent) keep_roles_apart(poet, &subject, &object, random);
-    int32_t fitting;
-    int32_t spare_draws = spare_draws_a_line;
-    const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent ? &spare_draws : nullptr, &fitting);
-    const char* exclamation = choose_exclamation(poet, random);
-    // A fluent line that reads as an earlier one is drawn again: another
-    // verb while more than one fits, then other phrases.
+    const VerbEntry* verb;
+    const char* exclamation;
     Fillers fillers;
-    for (int32_t redraw = 0;; ++redraw) {
-      fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
-      bool other_verb = fitting > 1 && redraw < most_verb_redraws;
-      bool last = redraw == most_redraws || (!other_verb && spare_draws <= 0);
-      if (!fluent || reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, last)) break;
-      if (!other_verb) draw_new_nouns(poet, &subject, &object, random, &spare_draws);
-      verb = choose_verb(poet, &subject, &object, random, &spare_draws, &fitting);
-    }
-    auto room = static_cast<size_t>(end - w);
-    size_t written;
-    if (fluent && exclamation == nullptr && readings->starts[line + 1] > readings->starts[line]) {
-      // A fluent line without an exclamation is its reading, wrapped.
-      auto length = static_cast<size_t>(readings->starts[line + 1] - readings->starts[line]);
-      written =
-          length + 1 <= room
-              ? wrap_lines(static_cast<char*>(std::memcpy(w, readings->text + readings->starts[line], length + 1)),
-                           length, width, room)
-              : 0;
+    if (fluent) {
+      verb = draw_fluent_line(poet, &subject, previous_subject, &object, previous_object, random, said, line, &fillers,
+                              &exclamation);
     } else {
-      written = write_line(w, room, poet, verb, fluent, subject.pronoun_gender, exclamation, fillers, width);
+      verb = choose_verb(poet, &subject, &object, random);
+      exclamation = choose_exclamation(poet, random);
+      fill(&fillers, &subject, previous_subject, &object, previous_object, false);
     }
+    size_t written = write_line(w, static_cast<size_t>(end - w), poet, verb, fluent, subject.pronoun_gender,
+                                exclamation, fillers, width);
     if (written == 0) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;
@@ -269,13 +377,4 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);
-}
-
-}  // namespace
-
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width, Readings* readings) {
-  if (readings != nullptr)
-    return compose_lines<true>(poem_buffer, poet, phrases, random, lines_per_poem, width, readings);
-  return compose_lines<false>(poem_buffer, poet, phrases, random, lines_per_poem, width, nullptr);
 }

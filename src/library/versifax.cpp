@@ -28,8 +28,8 @@ struct versifax_composer {
   Session session;
   const PoetData* data = nullptr;
   PhraseBuffers phrases = {};
-  char* buffer = nullptr;  // poem_buffer_size bytes
-  Readings readings = {};  // for fluent poems, made for the first
+  char* buffer = nullptr;    // poem_buffer_size bytes
+  LineSaid* said = nullptr;  // what a fluent poem's lines say, made for the first
 };
 
 namespace {
@@ -170,17 +170,18 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   if (composer == nullptr || seed == nullptr || options == nullptr || poem == nullptr || length == nullptr)
     return VERSIFAX_BAD_ARGUMENT;
   if (message != nullptr) *message = nullptr;
-  if (options->fluent && composer->readings.text == nullptr) {
+  bool fluent = options->fluent != 0;
+  if (fluent && composer->said == nullptr) {
     Session* session = &composer->session;
-    Readings readings;
-    int status = run_in_session(session, message, [&] { readings = new_readings(session); });
+    LineSaid* said = nullptr;
+    int status = run_in_session(session, message, [&] { said = new_lines_said(session); });
     if (status != VERSIFAX_OK) return status;
-    composer->readings = readings;
+    composer->said = said;
   }
   Random random;
   random_seed(&random, *seed);
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
-                         options->fluent ? &composer->readings : nullptr);
+                         fluent, composer->said);
   *seed = random.state;
   *poem = composer->buffer;
   return VERSIFAX_OK;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "poet/pronouns.h"
+
 struct Arena;
 struct PoetData;
 struct Session;
@@ -32,15 +34,16 @@ bool holds_forms(const char* text);
 // second when the group has only two).
 enum Person : int32_t { person_third_singular, person_plural, person_first_singular, person_count };
 
-/// Returns the form of a closed group for `choice`, a Person for a verb or 0
-/// (subject) and 1 (object) for a noun: form `choice`, or the group's last
-/// when it has fewer.
-const char* form_of(const FormGroup& group, int32_t choice, size_t* length);
+/// Returns form number `place` (from 0) of a closed group, or the group's
+/// last when it has fewer.
+const char* form_of(const FormGroup& group, int32_t place, size_t* length);
 
 /// Returns a copy of `text` in `arena` with every closed group replaced by
-/// its form for `choice`; a group that is not closed stays as it is. Ends the
-/// call if the copy cannot be had.
-char* choose_forms(Session* session, Arena* arena, const char* text, int32_t choice);
+/// its form for the subject's `person` (a verb's groups) or for the phrase's
+/// `role` (a noun's or quality's): the form of that number, from 0. A group
+/// that is not closed stays as it is. Ends the call if the copy cannot be had.
+char* choose_forms(Session* session, Arena* arena, const char* text, Person person);
+char* choose_forms(Session* session, Arena* arena, const char* text, Role role);
 
 /// Fills the forms of every noun and quality of the vocabulary, for each
 /// role, where any of them holds a form group (poet->noun_forms and each

@@ -24,7 +24,7 @@ class ComposerTest : public SessionTest {
   std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width);
+    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width, false, nullptr);
     return poem_.c_str();
   }
 
