@@ -119,6 +119,12 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
+// Whether some verb fits the two phrases' types.
+bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
+                       object.type_count);
+}
+
 }  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
@@ -133,11 +139,6 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
   slot->quality = &type.qualities[q];
   slot->forms = type.quality_forms != nullptr ? &type.quality_forms[q] : nullptr;
   refresh_slot(slot);
-}
-
-bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
-  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
-                       object.type_count);
 }
 
 // The slots are set once the pair is found, which draws exactly as pick_noun
@@ -155,22 +156,17 @@ int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* ob
   return pairs;
 }
 
-VerbChoice choose_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
-                               Random* random) {
+VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  if (!phrases_fit(poet, *subject, *object)) draw_new_nouns(poet, subject, object, random);
   int32_t count;
   int32_t chosen;
-  if (static_cast<int64_t>(subject.type_count) * object.type_count > most_looked_up_pairs) {
-    count = count_by_walk(poet, subject, object);
-    chosen = nth_by_walk(poet, subject, object, random_below(random, count) + 1);
+  if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
+    count = count_by_walk(poet, *subject, *object);
+    chosen = nth_by_walk(poet, *subject, *object, random_below(random, count) + 1);
   } else {
-    FittingLists found = fitting_lists(poet, subject, object);
+    FittingLists found = fitting_lists(poet, *subject, *object);
     count = found.total;
     chosen = nth_listed_verb(found, random_below(random, count) + 1);
   }
   return VerbChoice{&poet->verbs[chosen], count};
-}
-
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  if (!phrases_fit(poet, *subject, *object)) draw_new_nouns(poet, subject, object, random);
-  return choose_fitting_verb(poet, *subject, *object, random).verb;
 }

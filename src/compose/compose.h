@@ -48,9 +48,6 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 /// draws).
 void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
-/// Returns whether some verb fits the two phrases' types.
-bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
-
 /// Draws a new noun for the subject, then one for the object, until some verb
 /// fits the two; the phrases then have no quality. Returns the pairs drawn.
 /// REQUIRES: some pair of nouns fits a verb, as every loaded vocabulary
@@ -63,14 +60,10 @@ struct VerbChoice {
   int32_t fitting;
 };
 
-/// Returns a random verb of those that fit the two phrases: the n-th in file
-/// order for a draw of n below their count (one draw). REQUIRES: phrases_fit.
-VerbChoice choose_fitting_verb(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object,
-                               Random* random);
-
-/// Returns a random verb that fits the two phrases (choose_fitting_verb),
-/// after new nouns for both (draw_new_nouns) while none fits.
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
+/// Returns a random verb that fits the two phrases: the n-th fitting verb in
+/// file order for a draw of n below their count. While none fits, both
+/// phrases first get new nouns (draw_new_nouns).
+VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
 // What a fluent poem keeps of each line so far, to find a line that reads or
 // says again what an earlier one did: its verb, and for each role the entry
@@ -115,7 +108,7 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
 struct Fillers {
   const char* texts[5];
   size_t lengths[5];
-  bool as_pronoun[role_count] = {};
+  bool as_pronoun[role_count];
 };
 
 /// Copies `length` bytes of `text` to `out`; returns the end of the copy.

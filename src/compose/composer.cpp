@@ -65,8 +65,8 @@ inline const char* phrase_of(PhraseSlot* slot, Role role, bool as_pronoun, bool 
 // Fills the placeholders' texts of a line. The phrases are made object
 // first, as the rules have it. In a fluent line two pronouns of one gender
 // would not tell who does what: the object is then written as its phrase.
-void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
-          const PhraseSlot& previous_object, bool fluent) {
+inline void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
+                 const PhraseSlot& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);
   bool object_pronoun = carries_over(*object, previous_object);
   if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
@@ -125,10 +125,12 @@ inline size_t write_line(char* line, size_t room, const PoetData* poet, const Ve
 // sixteen lines. Then it takes new phrases.
 constexpr int32_t most_verb_redraws = 4;
 
-// A line is drawn again this many times in all, so that the line that breaks
-// a rule in every draw (a vocabulary of one verb and two nouns) costs about
-// nine drawn lines and no more.
-constexpr int32_t most_redraws = 8;
+// A line is drawn again this many times in all: where one draw in three
+// keeps the rules (a vocabulary of two nouns and three verbs, late in a
+// poem), sixteen draws all fail once in 650 lines; and a line that breaks a
+// rule in every draw (one noun, one verb) costs seventeen drawn lines, no
+// more.
+constexpr int32_t most_redraws = 16;
 
 // Pairs of nouns a line may draw, to find one that some verb fits and that
 // is not one person in both roles. Where one pair in a hundred fits, 256
@@ -192,36 +194,33 @@ bool written_alike(const RoleSaid& a, const RoleSaid& b) {
   return a.owner == b.owner && same_entry(a.entry, b.entry);
 }
 
-// The rules of what a line may say, each against an earlier line. Each
-// compares the verbs last: most lines differ in their phrases first.
+// The rules of what a line may say against an earlier line of the same verb
+// (same_verb, which each rule needs and is compared once for all).
 
 // It reads as the earlier line: the same words ("He found it" twice, of
 // other nouns).
 bool reads_as(const LineSaid& line, const LineSaid& earlier) {
-  return written_alike(line.subject, earlier.subject) && written_alike(line.object, earlier.object) &&
-         same_verb(line.verb, earlier.verb);
+  return written_alike(line.subject, earlier.subject) && written_alike(line.object, earlier.object);
 }
 
 // It says again what the earlier line said, with a pronoun where a phrase was
 // or a phrase where a pronoun was ("they painted the school blue" and "they
 // painted it blue").
 bool says_again(const LineSaid& line, const LineSaid& earlier) {
-  return same_entry(line.subject.entry, earlier.subject.entry) && same_entry(line.object.entry, earlier.object.entry) &&
-         same_verb(line.verb, earlier.verb);
+  return same_entry(line.subject.entry, earlier.subject.entry) && same_entry(line.object.entry, earlier.object.entry);
 }
 
 // It says the earlier line with the roles swapped ("the whalers pulled us
 // out" after "we pulled the whalers out").
 bool swaps_roles(const LineSaid& line, const LineSaid& earlier) {
-  return same_entry(line.subject.entry, earlier.object.entry) && same_entry(line.object.entry, earlier.subject.entry) &&
-         same_verb(line.verb, earlier.verb);
+  return same_entry(line.subject.entry, earlier.object.entry) && same_entry(line.object.entry, earlier.subject.entry);
 }
 
-// It does to the same object what the line before did, with a new subject
-// ("The miller fed the goat" after "The shepherd fed the goat").
-bool echoes_the_line_before(const LineSaid& line, const LineSaid& before) {
-  return same_entry(line.object.entry, before.object.entry) && same_verb(line.verb, before.verb);
-}
+// It does to the same object what the line just before did, with a new
+// subject ("The miller fed the goat" after "The shepherd fed the goat").
+bool echoes(const LineSaid& line, const LineSaid& before) { return same_entry(line.object.entry, before.object.entry); }
+
+// The rules of a line alone.
 
 // Whether `text` holds `words` as whole words: no letter or digit beside them
 // (a byte of a UTF-8 character counts as a letter).
@@ -239,48 +238,46 @@ bool holds_words(const char* text, size_t length, const char* words, size_t word
   return false;
 }
 
-// One role's phrase holds the other's ("The girl with the red scarf kept the
-// red scarf in a box").
+// One role's phrase holds the other's, the longer the shorter ("The girl
+// with the red scarf kept the red scarf in a box").
 bool holds_the_other(const Fillers& fillers) {
   if (fillers.as_pronoun[role_subject] || fillers.as_pronoun[role_object]) return false;
   const char* subject = fillers.texts[placeholder_sub];
   const char* object = fillers.texts[placeholder_obj];
   size_t subject_length = fillers.lengths[placeholder_sub];
   size_t object_length = fillers.lengths[placeholder_obj];
-  return holds_words(subject, subject_length, object, object_length) ||
-         holds_words(object, object_length, subject, subject_length);
+  return subject_length >= object_length ? holds_words(subject, subject_length, object, object_length)
+                                         : holds_words(object, object_length, subject, subject_length);
 }
 
-// Whether line `count` of the poem, which says `line` and is written from
-// `fillers`, breaks a rule of what a line may say, against the `count` lines
-// before it in `said`.
+// Whether line number `count` of the poem, which says `line` and is written
+// from `fillers`, breaks a rule of what a line may say, against the `count`
+// lines before it in `said`; with `resting_verbs`, also whether one of the
+// last verb_rest_lines lines used its verb.
 bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const PhraseSlot& object, const Fillers& fillers,
-                   const LineSaid* said, int32_t count) {
+                   const LineSaid* said, int32_t count, bool resting_verbs) {
   if (one_person(subject, object) || holds_the_other(fillers)) return true;
-  if (count > 0 && echoes_the_line_before(line, said[count - 1])) return true;
-  for (int32_t k = 0; k < count; ++k)
-    if (reads_as(line, said[k]) || says_again(line, said[k]) || swaps_roles(line, said[k])) return true;
-  return false;
-}
-
-// Whether one of the last verb_rest_lines lines used the verb.
-bool verb_used_lately(const VerbEntry* verb, const LineSaid* said, int32_t count) {
-  for (int32_t k = std::max(0, count - verb_rest_lines); k < count; ++k)
-    if (same_verb(verb, said[k].verb)) return true;
+  // One more rule of the line alone goes here.
+  for (int32_t k = 0; k < count; ++k) {
+    const LineSaid& earlier = said[k];
+    if (!same_verb(line.verb, earlier.verb)) continue;
+    if (resting_verbs && k >= count - verb_rest_lines) return true;
+    if (reads_as(line, earlier) || says_again(line, earlier) || swaps_roles(line, earlier)) return true;
+    if (k == count - 1 && echoes(line, earlier)) return true;
+  }
   return false;
 }
 
 // The phrases, the verb, the exclamation and the fillers of fluent line
 // number `count`, what it says kept in said[count]. The line is drawn again
-// while it breaks a rule: another verb while more than one fits (also while
-// the verb was used lately), then new phrases.
+// while it breaks a rule: with another verb while more than one fits (and
+// then also while its verb rests), then with new phrases.
 const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, const PhraseSlot& previous_subject,
                                   PhraseSlot* object, const PhraseSlot& previous_object, Random* random, LineSaid* said,
                                   int32_t count, Fillers* fillers, const char** exclamation) {
   LineBudget budget;
   keep_roles_apart(poet, subject, object, random);
-  if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
-  VerbChoice choice = choose_fitting_verb(poet, *subject, *object, random);
+  VerbChoice choice = choose_verb(poet, subject, object, random);
   *exclamation = choose_exclamation(poet, random);
   for (;;) {
     fill(fillers, subject, previous_subject, object, previous_object, true);
@@ -288,15 +285,15 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
                   role_said(*object, fillers->as_pronoun[role_object])};
     said[count] = line;
     bool other_verb = choice.fitting > 1 && budget.verb_redraws > 0;
-    bool broken = breaks_a_rule(line, *subject, *object, *fillers, said, count) ||
-                  (other_verb && verb_used_lately(line.verb, said, count));
-    if (!broken || budget.redraws == 0 || (!other_verb && budget.pair_draws <= 0)) return choice.verb;
+    if (!breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb) || budget.redraws == 0 ||
+        (!other_verb && budget.pair_draws <= 0))
+      return choice.verb;
     --budget.redraws;
     if (other_verb)
       --budget.verb_redraws;
     else
       draw_nouns_apart(poet, subject, object, random, &budget);
-    choice = choose_fitting_verb(poet, *subject, *object, random);
+    choice = choose_verb(poet, subject, object, random);
   }
 }
 
@@ -360,7 +357,7 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
       verb = draw_fluent_line(poet, &subject, previous_subject, &object, previous_object, random, said, line, &fillers,
                               &exclamation);
     } else {
-      verb = choose_verb(poet, &subject, &object, random);
+      verb = choose_verb(poet, &subject, &object, random).verb;
       exclamation = choose_exclamation(poet, random);
       fill(&fillers, &subject, previous_subject, &object, previous_object, false);
     }

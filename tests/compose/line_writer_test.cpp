@@ -96,7 +96,8 @@ Fillers fillers_of(const LineCase& c) {
        c.object.c_str(), pronoun(pronoun_possessive, c.object_gender)},
       {c.subject.size(), pronoun_length(pronoun_possessive, c.subject_gender),
        pronoun_length(pronoun_reflexive, c.subject_gender), c.object.size(),
-       pronoun_length(pronoun_possessive, c.object_gender)}};
+       pronoun_length(pronoun_possessive, c.object_gender)},
+      {false, false}};
 }
 
 // What a writer made of the line in `room` bytes: its text, or "[refused]".
