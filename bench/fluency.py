@@ -170,6 +170,13 @@ class Vocabulary:
         owner, _, quality = text.partition(" ")
         if owner in POSSESSIVES and quality in self.quality_gender:
             return ("quality", *self.quality_gender[quality], POSSESSIVES[owner])
+        # A quality after its owner's own possessive form ("the cattle's
+        # bones") names its owner: no pronoun can be taken for it.
+        words = text.split(" ")
+        for k in range(1, len(words)):
+            owner, quality = " ".join(words[:k]), " ".join(words[k:])
+            if quality in self.quality_gender and owner in self.noun_gender:
+                return ("quality", *self.quality_gender[quality], None)
         return None
 
     def read(self, body):
@@ -228,6 +235,70 @@ def gender_of(role):
     return role[1] if role[0] == "pronoun" else role[2]
 
 
+SLIPS = ["repeated", "both roles", "clashes", "said again", "swapped", "echoes", "possessives", "inside", "particles",
+         "one speaker", "verbs twice", "unread"]
+
+
+def slips_of_poem(vocabulary, lines):
+    """The slips of each line of a poem, as a set of names of SLIPS, in order."""
+    seen, said, verbs = set(), set(), set()
+    before = None  # the line before: its verb and the entries of its roles
+    for line in lines:
+        slips = set()
+        body = line.rstrip(",.").lower()
+        for exclamation in vocabulary.exclamations:
+            if body.startswith(exclamation + " "):
+                body = body[len(exclamation) + 1:]
+                break
+        if body in seen:
+            slips.add("repeated")
+        seen.add(body)
+        if stands_twice(body, vocabulary.nouns):
+            slips.add("both roles")
+        if clash(re.findall(r"[a-z']+", body)):
+            slips.add("clashes")
+        reading = vocabulary.read(body)
+        if reading is None:
+            slips.add("unread")
+            before = None
+            yield slips
+            continue
+        verb, subject, obj, subject_text, object_text, particle = reading
+        # A pronoun stands for what its role was on the line before.
+        entries_now = [None, None]
+        for k, role in enumerate((subject, obj)):
+            if role[0] != "pronoun":
+                entries_now[k] = role[:2]
+            elif before is not None:
+                entries_now[k] = before[1 + k]
+        who, what = entries_now
+        if who is not None and what is not None:
+            if (verb, who, what) in said:
+                slips.add("said again")
+            if (verb, what, who) in said and who != what:
+                slips.add("swapped")
+            said.add((verb, who, what))
+        if before is not None and what is not None and before[0] == verb and before[2] == what and before[1] != who:
+            slips.add("echoes")
+        if verb in verbs:
+            slips.add("verbs twice")
+        verbs.add(verb)
+        for mine, other in ((subject, obj), (obj, subject)):
+            if mine[0] == "quality" and other[0] == "pronoun" and mine[3] == other[1]:
+                slips.add("possessives")
+        if subject[0] != "pronoun" and obj[0] != "pronoun" and (
+                holds_words(subject_text, object_text) or holds_words(object_text, subject_text)):
+            slips.add("inside")
+        if particle and obj[0] == "pronoun":
+            slips.add("particles")
+        speakers = ("i", "we")
+        if subject[0] != "quality" and obj[0] != "quality" and gender_of(subject) in speakers and \
+                gender_of(obj) in speakers:
+            slips.add("one speaker")
+        before = (verb, who, what)
+        yield slips
+
+
 def main():
     binary, poet_file, options = sys.argv[1], sys.argv[2], sys.argv[3:]
     show = [o[7:] for o in options if o.startswith("--show=")]
@@ -236,63 +307,19 @@ def main():
         vocabulary = Vocabulary(f.read().replace("\r", ""))
     out = subprocess.run([binary, poet_file, "-N2000", "-S1", "-W0", *options], capture_output=True,
                          check=False).stdout.decode("utf-8", "surrogateescape")
-    counts = dict.fromkeys(["lines", "repeated", "both", "clashes", "said again", "swapped", "echoes",
-                            "possessives", "inside", "particles", "one speaker", "verbs twice", "unread"], 0)
+    counts = dict.fromkeys(["lines"] + SLIPS, 0)
     for poem in out.split("\n\n"):
-        before_counts = dict(counts)
-        seen, said, verbs = set(), set(), set()
-        before = None  # the line before: its verb and the entries of its roles
-        for line in poem.split("\n"):
-            if not line:
-                continue
+        lines = [line for line in poem.split("\n") if line]
+        shown = False
+        for slips in slips_of_poem(vocabulary, lines):
             counts["lines"] += 1
-            body = line.rstrip(",.").lower()
-            for exclamation in vocabulary.exclamations:
-                if body.startswith(exclamation + " "):
-                    body = body[len(exclamation) + 1:]
-                    break
-            counts["repeated"] += body in seen
-            seen.add(body)
-            counts["both"] += stands_twice(body, vocabulary.nouns)
-            counts["clashes"] += clash(re.findall(r"[a-z']+", body))
-            reading = vocabulary.read(body)
-            if reading is None:
-                counts["unread"] += 1
-                before = None
-                continue
-            verb, subject, obj, subject_text, object_text, particle = reading
-            # A pronoun stands for what its role was on the line before.
-            entries_now = [None, None]
-            for k, role in enumerate((subject, obj)):
-                if role[0] != "pronoun":
-                    entries_now[k] = role[:2]
-                elif before is not None:
-                    entries_now[k] = before[1 + k]
-            who, what = entries_now
-            if who is not None and what is not None:
-                counts["said again"] += (verb, who, what) in said
-                counts["swapped"] += (verb, what, who) in said and who != what
-                said.add((verb, who, what))
-            if before is not None and what is not None and before[0] == verb and before[2] == what and before[1] != who:
-                counts["echoes"] += 1
-            counts["verbs twice"] += verb in verbs
-            verbs.add(verb)
-            for mine, other in ((subject, obj), (obj, subject)):
-                if mine[0] == "quality" and other[0] == "pronoun" and mine[3] == other[1]:
-                    counts["possessives"] += 1
-                    break
-            if subject[0] != "pronoun" and obj[0] != "pronoun" and (
-                    holds_words(subject_text, object_text) or holds_words(object_text, subject_text)):
-                counts["inside"] += 1
-            counts["particles"] += particle and obj[0] == "pronoun"
-            speakers = ("i", "we")
-            counts["one speaker"] += (subject[0] != "quality" and obj[0] != "quality" and
-                                      gender_of(subject) in speakers and gender_of(obj) in speakers)
-            before = (verb, who, what)
-        if any(counts[name] != before_counts[name] for name in show):
-            print(poem.strip("\n") + "\n")
+            for name in slips:
+                counts[name] += 1
+            shown |= any(name in slips for name in show)
+        if shown:
+            print("\n".join(lines) + "\n")
     print(f"{poet_file} {' '.join(options)}: {counts['lines']} lines, {counts['repeated']} repeated, "
-          f"{counts['both']} with a noun in both roles, {counts['clashes']} pronoun clashes, "
+          f"{counts['both roles']} with a noun in both roles, {counts['clashes']} pronoun clashes, "
           f"{counts['said again']} said again, {counts['swapped']} swapped, {counts['echoes']} echoes, "
           f"{counts['possessives']} possessives of the other role's gender, {counts['inside']} phrases inside "
           f"the other, {counts['particles']} pronoun objects after a particle, {counts['one speaker']} with one "
