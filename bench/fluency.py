@@ -17,6 +17,8 @@ poems) and prints, for its 12 000 lines:
 and, from each line read back as its verb and its two roles (a pronoun stands
 for what the same role was on the line before):
 
+- one entry: one noun or quality in both roles;
+- one gender: a subject and an object pronoun of one gender;
 - said again: the verb, subject and object of an earlier line, in pronouns
   or phrases ("they painted the school blue" and "they painted it blue");
 - swapped: an earlier line's verb with its roles swapped;
@@ -235,7 +237,7 @@ def gender_of(role):
     return role[1] if role[0] == "pronoun" else role[2]
 
 
-SLIPS = ["repeated", "both roles", "clashes", "said again", "swapped", "echoes", "possessives", "inside", "particles",
+SLIPS = ["repeated", "both roles", "clashes", "one entry", "one gender", "said again", "swapped", "echoes", "possessives", "inside", "particles",
          "one speaker", "verbs twice", "unread"]
 
 
@@ -278,6 +280,10 @@ def slips_of_poem(vocabulary, lines):
             if (verb, what, who) in said and who != what:
                 slips.add("swapped")
             said.add((verb, who, what))
+        if who is not None and who == what:
+            slips.add("one entry")
+        if subject[0] == "pronoun" and obj[0] == "pronoun" and subject[1] == obj[1]:
+            slips.add("one gender")
         if before is not None and what is not None and before[0] == verb and before[2] == what and before[1] != who:
             slips.add("echoes")
         if verb in verbs:
@@ -320,6 +326,8 @@ def main():
             print("\n".join(lines) + "\n")
     print(f"{poet_file} {' '.join(options)}: {counts['lines']} lines, {counts['repeated']} repeated, "
           f"{counts['both roles']} with a noun in both roles, {counts['clashes']} pronoun clashes, "
+          f"{counts['one entry']} read as one entry in both roles, {counts['one gender']} read as two pronouns of one "
+          f"gender, "
           f"{counts['said again']} said again, {counts['swapped']} swapped, {counts['echoes']} echoes, "
           f"{counts['possessives']} possessives of the other role's gender, {counts['inside']} phrases inside "
           f"the other, {counts['particles']} pronoun objects after a particle, {counts['one speaker']} with one "

@@ -222,6 +222,10 @@ bool echoes(const LineSaid& line, const LineSaid& before) { return same_entry(li
 
 // The rules of a line alone.
 
+// One noun or quality stands in both roles ("Their hands lied to them", of
+// two owners' hands).
+bool one_entry_in_both_roles(const LineSaid& line) { return same_entry(line.subject.entry, line.object.entry); }
+
 // Whether `text` holds `words` as whole words: no letter or digit beside them
 // (a byte of a UTF-8 character counts as a letter).
 bool holds_words(const char* text, size_t length, const char* words, size_t words_length) {
@@ -256,7 +260,7 @@ bool holds_the_other(const Fillers& fillers) {
 // last verb_rest_lines lines used its verb.
 bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const PhraseSlot& object, const Fillers& fillers,
                    const LineSaid* said, int32_t count, bool resting_verbs) {
-  if (one_person(subject, object) || holds_the_other(fillers)) return true;
+  if (one_person(subject, object) || one_entry_in_both_roles(line) || holds_the_other(fillers)) return true;
   // One more rule of the line alone goes here.
   for (int32_t k = 0; k < count; ++k) {
     const LineSaid& earlier = said[k];
