@@ -77,8 +77,8 @@ typedef struct versifax_options {
   int32_t fluent; /* nonzero: compose fluently, as -F: the form of each verb
                      for its subject's person and of each noun for its role,
                      no noun in both roles, no two pronouns of one gender in a
-                     line, "I" with its capital, and no line that reads as an
-                     earlier one of its poem */
+                     line, "I" with its capital, and no line that reads as or
+                     says again what an earlier line of its poem said */
 } versifax_options;
 
 #define VERSIFAX_OPTIONS_DEFAULT \
@@ -105,7 +105,8 @@ VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* se
                                        const char** poem, size_t* length, char** message);
 
 /* The same, as `options` ask. The first poem a composer composes fluently
-   takes the buffers of its readings, and fails when they cannot be had. */
+   takes the room to keep what its lines say, and fails when it cannot be
+   had; a later one tries again. */
 VERSIFAX_API int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed,
                                                const versifax_options* options, const char** poem, size_t* length,
                                                char** message);
