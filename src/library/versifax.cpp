@@ -23,13 +23,16 @@ struct versifax_poet {
 };
 
 // The buffers a poem is composed into, in a session of their own: composing
-// writes nothing the vocabulary holds.
+// writes nothing the vocabulary holds. What a fluent poem keeps of its lines
+// is made for the first in a session apart, so that a call that cannot have
+// it ends that session alone and leaves the buffers be.
 struct versifax_composer {
   Session session;
   const PoetData* data = nullptr;
   PhraseBuffers phrases = {};
-  char* buffer = nullptr;    // poem_buffer_size bytes
-  LineSaid* said = nullptr;  // what a fluent poem's lines say, made for the first
+  char* buffer = nullptr;  // poem_buffer_size bytes
+  Session fluent_session;
+  LineSaid* said = nullptr;  // most_lines records, in fluent_session
 };
 
 namespace {
@@ -172,7 +175,7 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   if (message != nullptr) *message = nullptr;
   bool fluent = options->fluent != 0;
   if (fluent && composer->said == nullptr) {
-    Session* session = &composer->session;
+    Session* session = &composer->fluent_session;
     LineSaid* said = nullptr;
     int status = run_in_session(session, message, [&] { said = new_lines_said(session); });
     if (status != VERSIFAX_OK) return status;
@@ -196,6 +199,7 @@ int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t l
 void versifax_free_composer(versifax_composer* composer) {
   if (composer == nullptr) return;
   release_session(&composer->session);
+  release_session(&composer->fluent_session);
   free_record(composer);
 }
 

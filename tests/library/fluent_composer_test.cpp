@@ -90,8 +90,10 @@ TEST_F(FluentComposerTest, AFluentPoemWhoseRoomCannotBeHadFailsAloneAndTheNextHa
   versifax_composer* fresh;
   ASSERT_EQ(versifax_new_composer(poet_, &composer, nullptr), VERSIFAX_OK);
   ASSERT_EQ(versifax_new_composer(poet_, &fresh, nullptr), VERSIFAX_OK);
+  int64_t blocks = heap_blocks_outstanding();
   fail_heap_request_at(1);
   std::string failed = Compose(composer, 7, true);
+  EXPECT_EQ(heap_blocks_outstanding(), blocks) << "the composer keeps its buffers";
   EXPECT_EQ(failed.substr(0, 4), "[2] ") << failed;
   EXPECT_NE(failed.find("Ran out of memory"), std::string::npos) << failed;
   EXPECT_EQ(Compose(composer, 7, false), Compose(fresh, 7, false)) << "exact poems need no more memory";
