@@ -119,13 +119,12 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
-// Whether some verb fits the two phrases' types.
+}  // namespace
+
 bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
   return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
                        object.type_count);
 }
-
-}  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
   set_noun(poet, slot, random_below(random, poet->noun_count));

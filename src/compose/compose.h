@@ -48,6 +48,9 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 /// draws).
 void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
+/// Returns whether some verb fits the two phrases' types.
+bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
+
 /// Draws a new noun for the subject, then one for the object, until some verb
 /// fits the two; the phrases then have no quality. Returns the pairs drawn.
 /// REQUIRES: some pair of nouns fits a verb, as every loaded vocabulary

@@ -179,7 +179,12 @@ RoleSaid role_said(const PhraseSlot& slot, bool as_pronoun) {
 // Whether two verbs or two entries are one by their words: the same record,
 // or another with the same text, as a vocabulary may list under other types.
 bool same_verb(const VerbEntry* a, const VerbEntry* b) {
-  return a == b || std::strcmp(a->template_text, b->template_text) == 0;
+  // A template holds "*sub" and "*obj": its first eight bytes tell most
+  // templates apart before the whole texts are compared.
+  uint64_t a_head, b_head;
+  std::memcpy(&a_head, a->template_text, sizeof a_head);
+  std::memcpy(&b_head, b->template_text, sizeof b_head);
+  return a == b || (a_head == b_head && std::strcmp(a->template_text, b->template_text) == 0);
 }
 
 bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
@@ -227,18 +232,16 @@ bool echoes(const LineSaid& line, const LineSaid& before) { return same_entry(li
 bool one_entry_in_both_roles(const LineSaid& line) { return same_entry(line.subject.entry, line.object.entry); }
 
 // Whether `text` holds `words` as whole words: no letter or digit beside them
-// (a byte of a UTF-8 character counts as a letter).
+// (a byte of a UTF-8 character counts as a letter). Only a word's start can
+// begin them.
 bool holds_words(const char* text, size_t length, const char* words, size_t words_length) {
   auto word_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
   if (words_length == 0 || words_length > length) return false;
-  for (size_t at = 0; at + words_length <= length; ++at) {
-    const void* found = std::memchr(text + at, words[0], length - words_length + 1 - at);
-    if (found == nullptr) return false;
-    at = static_cast<size_t>(static_cast<const char*>(found) - text);
-    if (std::memcmp(text + at, words, words_length) == 0 && (at == 0 || !word_byte(text[at - 1])) &&
+  for (size_t at = 0; at + words_length <= length; ++at)
+    if (text[at] == words[0] && (at == 0 || !word_byte(text[at - 1])) &&
+        std::memcmp(text + at, words, words_length) == 0 &&
         (at + words_length == length || !word_byte(text[at + words_length])))
       return true;
-  }
   return false;
 }
 
@@ -281,6 +284,7 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
                                   int32_t count, Fillers* fillers, const char** exclamation) {
   LineBudget budget;
   keep_roles_apart(poet, subject, object, random);
+  if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
   VerbChoice choice = choose_verb(poet, subject, object, random);
   *exclamation = choose_exclamation(poet, random);
   for (;;) {
