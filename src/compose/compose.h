@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "poet/forms.h"
 #include "poet/poet.h"
 
 struct Random;
@@ -107,11 +108,12 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
 // possessive and reflexive pronouns, the object phrase and its possessive;
-// and, by Role, whether each phrase is written as its pronoun.
+// and whether the object and the subject are written as their pronouns.
 struct Fillers {
   const char* texts[5];
   size_t lengths[5];
-  bool as_pronoun[role_count];
+  bool pronoun_object;
+  bool pronoun_subject;
 };
 
 /// Copies `length` bytes of `text` to `out`; returns the end of the copy.

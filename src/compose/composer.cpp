@@ -29,6 +29,9 @@ bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
   return slot.noun_index == previous.noun_index && slot.quality == previous.quality;
 }
 
+// The row of the pronoun that stands for a phrase in `role`.
+PronounRow pronoun_row(Role role) { return role == role_subject ? pronoun_subject : pronoun_object; }
+
 // The text of an entry in `role`: its form for that role in a fluent line,
 // or its text as written.
 const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
@@ -80,7 +83,8 @@ inline void fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previo
                      {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
                       pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
                       pronoun_length(pronoun_possessive, object->pronoun_gender)},
-                     {subject_pronoun, object_pronoun}};
+                     object_pronoun,
+                     subject_pronoun};
 }
 
 // The person of a subject of this gender, by which a verb's form is chosen.
@@ -248,7 +252,7 @@ bool holds_words(const char* text, size_t length, const char* words, size_t word
 // One role's phrase holds the other's, the longer the shorter ("The girl
 // with the red scarf kept the red scarf in a box").
 bool holds_the_other(const Fillers& fillers) {
-  if (fillers.as_pronoun[role_subject] || fillers.as_pronoun[role_object]) return false;
+  if (fillers.pronoun_subject || fillers.pronoun_object) return false;
   const char* subject = fillers.texts[placeholder_sub];
   const char* object = fillers.texts[placeholder_obj];
   size_t subject_length = fillers.lengths[placeholder_sub];
@@ -289,8 +293,8 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
   *exclamation = choose_exclamation(poet, random);
   for (;;) {
     fill(fillers, subject, previous_subject, object, previous_object, true);
-    LineSaid line{choice.verb, role_said(*subject, fillers->as_pronoun[role_subject]),
-                  role_said(*object, fillers->as_pronoun[role_object])};
+    LineSaid line{choice.verb, role_said(*subject, fillers->pronoun_subject),
+                  role_said(*object, fillers->pronoun_object)};
     said[count] = line;
     bool other_verb = choice.fitting > 1 && budget.verb_redraws > 0;
     if (!breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb) || budget.redraws == 0 ||

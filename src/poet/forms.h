@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "poet/pronouns.h"
-
 struct Arena;
 struct PoetData;
 struct Session;
@@ -33,6 +31,10 @@ bool holds_forms(const char* text);
 // for he, she and it, the second for they and we, the third for i (or the
 // second when the group has only two).
 enum Person : int32_t { person_third_singular, person_plural, person_first_singular, person_count };
+
+// The forms of a noun's or quality's group, by role: the roles of a phrase in
+// a line.
+enum Role : int32_t { role_subject, role_object };
 
 /// Returns form number `place` (from 0) of a closed group, or the group's
 /// last when it has fewer.

@@ -32,10 +32,10 @@ struct PhraseEntry {
   int32_t inline_types[2];  // the types of an entry that carries at most two
 };
 
-// The texts of a noun or quality with form groups, one for each Role
-// (poet/forms.h).
+// The two texts of a noun or quality with form groups: for the subject, and
+// for the object (poet/forms.h).
 struct PhraseForms {
-  const char* texts[role_count];
+  const char* texts[2];
 };
 
 // The templates of a verb with form groups, one for each Person of its

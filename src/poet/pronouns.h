@@ -11,12 +11,6 @@ enum Gender : int32_t { gender_he, gender_she, gender_it, gender_they, gender_i,
 // Rows of the pronoun table.
 enum PronounRow { pronoun_subject, pronoun_object, pronoun_possessive, pronoun_reflexive };
 
-// The two roles of a phrase in a line.
-enum Role : int32_t { role_subject, role_object, role_count };
-
-/// Returns the row of the pronoun that stands for a phrase in `role`.
-constexpr PronounRow pronoun_row(Role role) { return role == role_subject ? pronoun_subject : pronoun_object; }
-
 // The 4 x 6 pronoun forms, row after row; entry row * 6 + gender.
 struct PronounTable {
   const char* forms[24];
