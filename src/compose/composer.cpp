@@ -132,13 +132,15 @@ constexpr int32_t most_verb_redraws = 4;
 // A line is drawn again this many times in all: where one draw in three
 // keeps the rules (a vocabulary of two nouns and three verbs, late in a
 // poem), sixteen draws all fail once in 650 lines; and a line that breaks a
-// rule in every draw (one noun, one verb) costs seventeen drawn lines, no
-// more.
+// rule in every draw (two nouns and two verbs that have said all they can)
+// costs seventeen drawn lines, no more.
 constexpr int32_t most_redraws = 16;
 
-// Pairs of nouns a line may draw, to find one that some verb fits and that
-// is not one person in both roles. Where one pair in a hundred fits, 256
-// draws find one nine times in ten; the pair that fits last stands then.
+// Pairs of nouns a line may draw for new phrases, each pair until one fits
+// some verb, and again while it is one person in both roles. Where one pair
+// in a hundred fits, 256 draws find one nine times in ten; once they are
+// spent the line takes no new phrases, so that where few pairs fit a fluent
+// line costs about what an exact one does.
 constexpr int32_t most_pair_draws = 256;
 
 // The object is drawn again while it is the subject's person, this many
@@ -164,6 +166,7 @@ bool one_person(const PhraseSlot& subject, const PhraseSlot& object) {
   return subject.noun_index == object.noun_index || (speaks(subject.noun_gender) && speaks(object.noun_gender));
 }
 
+// Draws the object again while it is the subject's person.
 void keep_roles_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   for (int32_t k = 0; k < most_object_redraws && one_person(*subject, *object); ++k) pick_noun(poet, object, random);
 }
@@ -176,6 +179,7 @@ void draw_nouns_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* obj
   while (one_person(*subject, *object) && budget->pair_draws > 0);
 }
 
+// What a line says of a phrase written from `slot`.
 RoleSaid role_said(const PhraseSlot& slot, bool as_pronoun) {
   return RoleSaid{slot.quality != nullptr ? slot.quality : slot.noun, slot.noun_gender, as_pronoun};
 }
@@ -296,10 +300,11 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
     LineSaid line{choice.verb, role_said(*subject, fillers->pronoun_subject),
                   role_said(*object, fillers->pronoun_object)};
     said[count] = line;
+    // Another verb mends a line while more than one fits; a reason to draw
+    // the line again that only new phrases mend clears `other_verb`.
     bool other_verb = choice.fitting > 1 && budget.verb_redraws > 0;
-    if (!breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb) || budget.redraws == 0 ||
-        (!other_verb && budget.pair_draws <= 0))
-      return choice.verb;
+    bool broken = breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb);
+    if (!broken || budget.redraws == 0 || (!other_verb && budget.pair_draws <= 0)) return choice.verb;
     --budget.redraws;
     if (other_verb)
       --budget.verb_redraws;
