@@ -136,7 +136,8 @@ void complete_templates(Session* session, PoetData* poet) {
       if (poet->verb_forms == nullptr) poet->verb_forms = forms_so_far(session, poet, i);
       VerbForms& forms = poet->verb_forms[i];
       for (int32_t person = 0; person < person_count; ++person) {
-        forms.templates[person] = choose_forms(session, &session->arena, verb.template_text, static_cast<Person>(person));
+        forms.templates[person] =
+            choose_forms(session, &session->arena, verb.template_text, static_cast<Person>(person));
         int64_t start = pieces.count;
         forms.first_pieces[person] =
             split_template(session, forms.templates[person], &pieces, &kinds) ? static_cast<int32_t>(start) : -1;
