@@ -22,17 +22,22 @@ struct versifax_poet {
   const PoetData* data = nullptr;
 };
 
+// What a fluent poem keeps of its lines, in a session apart from the
+// composer's, so that a call that cannot have it ends that session alone and
+// leaves the composer's buffers be.
+struct FluentRoom {
+  Session session;
+  LineSaid* said = nullptr;  // most_lines records
+};
+
 // The buffers a poem is composed into, in a session of their own: composing
-// writes nothing the vocabulary holds. What a fluent poem keeps of its lines
-// is made for the first in a session apart, so that a call that cannot have
-// it ends that session alone and leaves the buffers be.
+// writes nothing the vocabulary holds.
 struct versifax_composer {
   Session session;
   const PoetData* data = nullptr;
   PhraseBuffers phrases = {};
-  char* buffer = nullptr;  // poem_buffer_size bytes
-  Session fluent_session;
-  LineSaid* said = nullptr;  // most_lines records, in fluent_session
+  char* buffer = nullptr;        // poem_buffer_size bytes
+  FluentRoom* fluent = nullptr;  // made for the first fluent poem
 };
 
 namespace {
@@ -174,17 +179,20 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
     return VERSIFAX_BAD_ARGUMENT;
   if (message != nullptr) *message = nullptr;
   bool fluent = options->fluent != 0;
-  if (fluent && composer->said == nullptr) {
-    Session* session = &composer->fluent_session;
-    LineSaid* said = nullptr;
-    int status = run_in_session(session, message, [&] { said = new_lines_said(session); });
-    if (status != VERSIFAX_OK) return status;
-    composer->said = said;
+  if (fluent && composer->fluent == nullptr) {
+    auto room = new_record<FluentRoom>();
+    if (room == nullptr) return no_memory(message);
+    int status = run_in_session(&room->session, message, [&] { room->said = new_lines_said(&room->session); });
+    if (status != VERSIFAX_OK) {
+      free_record(room);
+      return status;
+    }
+    composer->fluent = room;
   }
   Random random;
   random_seed(&random, *seed);
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
-                         fluent, composer->said);
+                         fluent, fluent ? composer->fluent->said : nullptr);
   *seed = random.state;
   *poem = composer->buffer;
   return VERSIFAX_OK;
@@ -199,7 +207,10 @@ int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t l
 void versifax_free_composer(versifax_composer* composer) {
   if (composer == nullptr) return;
   release_session(&composer->session);
-  release_session(&composer->fluent_session);
+  if (composer->fluent != nullptr) {
+    release_session(&composer->fluent->session);
+    free_record(composer->fluent);
+  }
   free_record(composer);
 }
 

@@ -86,20 +86,23 @@ TEST_F(FluentComposerTest, AComposerComposesThousandsOfFluentPoemsInTheMemoryOfT
 }
 
 TEST_F(FluentComposerTest, AFluentPoemWhoseRoomCannotBeHadFailsAloneAndTheNextHasIt) {
-  versifax_composer* composer;
-  versifax_composer* fresh;
-  ASSERT_EQ(versifax_new_composer(poet_, &composer, nullptr), VERSIFAX_OK);
-  ASSERT_EQ(versifax_new_composer(poet_, &fresh, nullptr), VERSIFAX_OK);
-  int64_t blocks = heap_blocks_outstanding();
-  fail_heap_request_at(1);
-  std::string failed = Compose(composer, 7, true);
-  EXPECT_EQ(heap_blocks_outstanding(), blocks) << "the composer keeps its buffers";
-  EXPECT_EQ(failed.substr(0, 4), "[2] ") << failed;
-  EXPECT_NE(failed.find("Ran out of memory"), std::string::npos) << failed;
-  EXPECT_EQ(Compose(composer, 7, false), Compose(fresh, 7, false)) << "exact poems need no more memory";
-  EXPECT_EQ(Compose(composer, 7, true), Compose(fresh, 7, true)) << "the next fluent poem has its room";
-  versifax_free_composer(composer);
-  versifax_free_composer(fresh);
+  // The room takes two requests: its record, and the block of its session.
+  for (int64_t request : {1, 2}) {
+    versifax_composer* composer;
+    versifax_composer* fresh;
+    ASSERT_EQ(versifax_new_composer(poet_, &composer, nullptr), VERSIFAX_OK);
+    ASSERT_EQ(versifax_new_composer(poet_, &fresh, nullptr), VERSIFAX_OK);
+    int64_t blocks = heap_blocks_outstanding();
+    fail_heap_request_at(request);
+    std::string failed = Compose(composer, 7, true);
+    EXPECT_EQ(heap_blocks_outstanding(), blocks) << "the composer keeps its buffers, and no more";
+    EXPECT_EQ(failed.substr(0, 4), "[2] ") << failed;
+    EXPECT_NE(failed.find("Ran out of memory"), std::string::npos) << failed;
+    EXPECT_EQ(Compose(composer, 7, false), Compose(fresh, 7, false)) << "exact poems need no more memory";
+    EXPECT_EQ(Compose(composer, 7, true), Compose(fresh, 7, true)) << "the next fluent poem has its room";
+    versifax_free_composer(composer);
+    versifax_free_composer(fresh);
+  }
 }
 
 }  // namespace
