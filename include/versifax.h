@@ -114,7 +114,7 @@ VERSIFAX_API int versifax_options_set_width(versifax_options* options, int32_t w
 /* Nonzero: compose fluently, as -F: the form of each verb for its subject's
    person and of each noun for its role, no noun in both roles, no two
    pronouns of one gender in a line, "I" with its capital, and no line that
-   reads as an earlier one of its poem. */
+   reads as or says again what an earlier line of its poem said. */
 VERSIFAX_API int versifax_options_set_fluent(versifax_options* options, int32_t fluent);
 
 /* Read one option, as set or by default (fluent as 1 or 0); 0 for NULL
@@ -144,8 +144,9 @@ VERSIFAX_API int versifax_new_composer(const versifax_poet* poet, versifax_compo
 VERSIFAX_API int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width,
                                        const char** poem, size_t* length, char** message);
 
-/* The same, as `options` (never NULL) ask. The first poem a composer composes fluently
-   takes the buffers of its readings, and fails when they cannot be had. */
+/* The same, as `options` (never NULL) ask. The first poem a composer
+   composes fluently takes the room to keep what its lines say, and fails when
+   it cannot be had; a later one tries again. */
 VERSIFAX_API int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed,
                                                const versifax_options* options, const char** poem, size_t* length,
                                                char** message);

@@ -122,6 +122,11 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
 
 }  // namespace
 
+bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
+                       object.type_count);
+}
+
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
   set_noun(poet, slot, random_below(random, poet->noun_count));
 }
@@ -136,36 +141,23 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
   refresh_slot(slot);
 }
 
-bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun) {
-  Gender subject = poet->nouns[subject_noun].gender;
-  return subject_noun == object_noun ||
-         ((subject == gender_i || subject == gender_we) && poet->nouns[object_noun].gender == subject);
-}
-
 // The slots are set once the pair is found, which draws exactly as pick_noun
 // would at each step.
-void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                    int32_t* spare_draws) {
+int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   int32_t s, o;
-  int32_t draws = 0;
-  for (;;) {
-    do {
-      s = random_below(random, poet->noun_count);
-      o = random_below(random, poet->noun_count);
-      ++draws;
-    } while (!nouns_fit(*poet, s, o));
-    if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;
-  }
-  if (spare_draws != nullptr) *spare_draws -= draws;
+  int32_t pairs = 0;
+  do {
+    s = random_below(random, poet->noun_count);
+    o = random_below(random, poet->noun_count);
+    ++pairs;
+  } while (!nouns_fit(*poet, s, o));
   set_noun(poet, subject, s);
   set_noun(poet, object, o);
+  return pairs;
 }
 
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                             int32_t* spare_draws, int32_t* fitting) {
-  if (!any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,
-                     object->type_count))
-    draw_new_nouns(poet, subject, object, random, spare_draws);
+VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  if (!phrases_fit(poet, *subject, *object)) draw_new_nouns(poet, subject, object, random);
   int32_t count;
   int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
@@ -176,6 +168,5 @@ const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSl
     count = found.total;
     chosen = nth_listed_verb(found, random_below(random, count) + 1);
   }
-  if (fitting != nullptr) *fitting = count;
-  return &poet->verbs[chosen];
+  return VerbChoice{&poet->verbs[chosen], count};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "poet/forms.h"
 #include "poet/poet.h"
 
 struct Random;
@@ -50,63 +51,72 @@ void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random);
 /// draws).
 void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random);
 
-/// Returns a random verb that fits the two phrases: the n-th fitting verb in
-/// file order for a draw of n below their count, which *fitting receives when
-/// given. While none fits, both phrases get new nouns (draw_new_nouns, with
-/// `spare_draws`). REQUIRES: some pair of nouns fits a verb, as every loaded
-/// vocabulary ensures.
-const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                             int32_t* spare_draws = nullptr, int32_t* fitting = nullptr);
+/// Returns whether some verb fits the two phrases' types.
+bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object);
 
 /// Draws a new noun for the subject, then one for the object, until some verb
-/// fits the two; the phrases then have no quality. Given `spare_draws`, each
-/// pair drawn is taken from them, and a fitting pair of the same person
-/// (same_person) is drawn again while any are left: a fluent line's drawing
-/// is bounded, however few pairs fit.
-void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                    int32_t* spare_draws);
+/// fits the two; the phrases then have no quality. Returns the pairs drawn.
+/// REQUIRES: some pair of nouns fits a verb, as every loaded vocabulary
+/// ensures.
+int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
-/// Returns whether the two slots hold the same noun, or two nouns that both
-/// speak in the first person of one number (i and i, we and we), which a
-/// fluent line keeps out of its two roles.
-bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun);
+// A verb drawn from those that fit two phrases, and how many fit.
+struct VerbChoice {
+  const VerbEntry* verb;
+  int32_t fitting;
+};
 
-// What a fluent poem keeps of its lines so far: each one's reading, its
-// words without its exclamation, to find a line that reads as an earlier
-// one. The arrays hold the readings of the most lines a poem can hold.
-struct Readings {
-  char* text;       // poem_buffer_size bytes: the readings, one after another
-  int32_t* starts;  // of each reading in `text`, and one past the last
-  uint64_t* heads;  // the first bytes of each reading
+/// Returns a random verb that fits the two phrases: the n-th fitting verb in
+/// file order for a draw of n below their count. While none fits, both
+/// phrases first get new nouns (draw_new_nouns).
+VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
+
+// What a fluent poem keeps of each line so far, to find a line that reads or
+// says again what an earlier one did: its verb, and for each role the entry
+// behind it (the quality if the phrase has one, else the noun), the gender
+// of the owner its possessive names, and whether it was written as a pronoun.
+struct RoleSaid {
+  const PhraseEntry* entry;
+  Gender owner;
+  bool pronoun;
+};
+
+struct LineSaid {
+  const VerbEntry* verb;
+  RoleSaid subject;
+  RoleSaid object;
 };
 
 // A poem's lines are two bytes at least (",\n"): so many fit in a poem.
 constexpr int32_t most_lines = static_cast<int32_t>(poem_buffer_size / 2);
 
-/// Returns the buffers of the readings of a fluent poem, from the session's
-/// arena; ends the call when they cannot be had.
-Readings new_readings(Session* session);
+/// Returns room for what a fluent poem keeps of its lines, most_lines of
+/// them, from the session's arena; ends the call when it cannot be had.
+LineSaid* new_lines_said(Session* session);
 
 /// Writes one poem of `lines_per_poem` lines, wrapped to `width` columns,
 /// into the poem buffer of poem_buffer_size bytes, and returns its length;
 /// nothing for 0 or fewer lines. A line that would not fit is left out and
 /// ends the poem after the last whole line, which then ends with a full stop.
-/// With `readings` the poem is fluent: each verb and phrase in the form of
-/// its subject's person and its role, no noun in both roles, no two pronouns
-/// of one gender, "I" with its capital, and no line that reads as an earlier
-/// one. Writes to nothing but the buffers and `random`: the vocabulary is
-/// only read, so that several calls may compose from it at once.
+/// A `fluent` poem keeps what its lines say in `said` (most_lines records,
+/// unread otherwise) and is written by the rules of a fluent line: each verb
+/// and phrase in the form of its subject's person and its role, "I" with its
+/// capital, no two pronouns of one gender, and no line that breaks a rule of
+/// what a line may say (composer.cpp). Writes to nothing but the buffers and
+/// `random`: the vocabulary is only read, so that several calls may compose
+/// from it at once.
 size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width, Readings* readings = nullptr);
+                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
 // possessive and reflexive pronouns, the object phrase and its possessive;
-// and whether the object is a pronoun, which a fluent line places by its
-// verb's "{*obj}".
+// and whether the object and the subject are written as their pronouns (a
+// fluent line places a pronoun object by its verb's "{*obj}").
 struct Fillers {
   const char* texts[5];
   size_t lengths[5];
   bool pronoun_object;
+  bool pronoun_subject;
 };
 
 /// Copies `length` bytes of `text` to `out`; returns the end of the copy.

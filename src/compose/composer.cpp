@@ -3,7 +3,7 @@
 // phrases and the line, then changes the cast for the next line.
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <cstring>
 
 #include "compose/compose.h"
@@ -29,10 +29,13 @@ bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
   return slot.noun_index == previous.noun_index && slot.quality == previous.quality;
 }
 
+// The row of the pronoun that stands for a phrase in `role`.
+PronounRow pronoun_row(Role role) { return role == role_subject ? pronoun_subject : pronoun_object; }
+
 // The text of an entry in `role`: its form for that role in a fluent line,
 // or its text as written.
-const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, PronounRow role, bool fluent) {
-  return fluent && forms != nullptr ? forms->texts[role == pronoun_subject ? role_subject : role_object] : entry->text;
+const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
+  return fluent && forms != nullptr ? forms->texts[role] : entry->text;
 }
 
 // The owner's possessive form that a fluent line writes in front of a
@@ -41,18 +44,18 @@ const char* owner_form(const PhraseSlot& slot) {
   return slot.noun_forms != nullptr ? slot.noun_forms->texts[role_possessive] : nullptr;
 }
 
-// The text that stands for a phrase in `role` (the subject or object row): a
-// pronoun when `as_pronoun`, "I" for the first person as a fluent subject;
-// the owner's possessive pronoun (or, when `owner_named`, the owner noun's
-// possessive form), a space and the quality, written into the slot's buffer
-// (phrase_buffer_size holds every such phrase); or the noun's own text.
-inline const char* phrase_of(PhraseSlot* slot, PronounRow role, bool as_pronoun, bool fluent, bool owner_named,
+// The text that stands for a phrase in `role`: a pronoun when `as_pronoun`,
+// "I" for the first person as a fluent subject; the owner's possessive
+// pronoun (or, when `owner_named`, the owner noun's possessive form), a space
+// and the quality, written into the slot's buffer (phrase_buffer_size holds
+// every such phrase); or the noun's own text.
+inline const char* phrase_of(PhraseSlot* slot, Role role, bool as_pronoun, bool fluent, bool owner_named,
                              size_t* length) {
   if (as_pronoun) {
-    const char* form = fluent && role == pronoun_subject && slot->pronoun_gender == gender_i
+    const char* form = fluent && role == role_subject && slot->pronoun_gender == gender_i
                            ? "I"
-                           : pronoun(role, slot->pronoun_gender);
-    *length = pronoun_length(role, slot->pronoun_gender);
+                           : pronoun(pronoun_row(role), slot->pronoun_gender);
+    *length = pronoun_length(pronoun_row(role), slot->pronoun_gender);
     return form;
   }
   if (slot->quality == nullptr) {
@@ -99,16 +102,17 @@ bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subj
   bool clear = (!name_object || owner_form(*object) != nullptr) && (!name_subject || owner_form(*subject) != nullptr);
   size_t object_length, subject_length;
   const char* object_text =
-      phrase_of(object, pronoun_object, object_pronoun, fluent, name_object && clear, &object_length);
+      phrase_of(object, role_object, object_pronoun, fluent, name_object && clear, &object_length);
   const char* subject_text =
-      phrase_of(subject, pronoun_subject, subject_pronoun, fluent, name_subject && clear, &subject_length);
+      phrase_of(subject, role_subject, subject_pronoun, fluent, name_subject && clear, &subject_length);
   *fillers = Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
                       pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
                       pronoun(pronoun_possessive, object->pronoun_gender)},
                      {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
                       pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
                       pronoun_length(pronoun_possessive, object->pronoun_gender)},
-                     object_pronoun};
+                     object_pronoun,
+                     subject_pronoun};
   return clear;
 }
 
@@ -146,58 +150,200 @@ inline size_t write_line(char* line, size_t room, const PoetData* poet, const Ve
                   : write_line_by_replacements(line, room, exclamation, text, fillers, width);
 }
 
-// A fluent line that reads as an earlier one is drawn again with another
-// verb up to this many times while more than one fits, then with new
-// phrases, up to most_redraws times in all, while the line has spare draws
-// of new nouns; a line that still reads so stands. The spare draws bound the
-// work of a line where few pairs of nouns fit.
-constexpr int32_t most_verb_redraws = 4;
-constexpr int32_t most_redraws = 8;
-constexpr int32_t spare_draws_a_line = 256;
+// The fluent line. A line is drawn, then drawn again while it breaks a rule
+// of what a line may say (breaks_a_rule), within a small budget; the last
+// draw stands, so that a vocabulary that cannot keep a rule still gives its
+// poems, at a bounded cost.
 
-// A fluent line's object is drawn again up to this many times while it is
-// the subject's person.
+// A line is drawn again with another verb while more than one fits, this
+// many times: with two verbs that fit, four draws all miss the other once in
+// sixteen lines. Then it takes new phrases.
+constexpr int32_t most_verb_redraws = 4;
+
+// A line is drawn again this many times in all: where one draw in three
+// keeps the rules (a vocabulary of two nouns and three verbs, late in a
+// poem), sixteen draws all fail once in 650 lines; and a line that breaks a
+// rule in every draw (two nouns and two verbs that have said all they can)
+// costs seventeen drawn lines, no more.
+constexpr int32_t most_redraws = 16;
+
+// Pairs of nouns a line may draw for new phrases, each pair until one fits
+// some verb, and again while it is one person in both roles. Where one pair
+// in a hundred fits, 256 draws find one nine times in ten; once they are
+// spent the line takes no new phrases, so that where few pairs fit a fluent
+// line costs about what an exact one does.
+constexpr int32_t most_pair_draws = 256;
+
+// The object is drawn again while it is the subject's person, this many
+// times: with the fewest nouns that can differ (two), sixteen draws all miss
+// the other once in 65 536 lines; then the line's rules take over.
 constexpr int32_t most_object_redraws = 16;
 
+// A verb rests this many lines, the rest of a poem of six, before a line
+// uses it again while another verb fits.
+constexpr int32_t verb_rest_lines = 5;
+
+// What a line may still draw.
+struct LineBudget {
+  int32_t verb_redraws = most_verb_redraws;
+  int32_t redraws = most_redraws;
+  int32_t pair_draws = most_pair_draws;
+};
+
+// Whether the two nouns are one person: one noun, or the speaker in both
+// roles (i or we as the subject, i or we as the object: "I wait for us").
+bool one_person(const PhraseSlot& subject, const PhraseSlot& object) {
+  auto speaks = [](Gender gender) { return gender == gender_i || gender == gender_we; };
+  return subject.noun_index == object.noun_index || (speaks(subject.noun_gender) && speaks(object.noun_gender));
+}
+
+// Draws the object again while it is the subject's person.
 void keep_roles_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  for (int32_t k = 0; k < most_object_redraws && same_person(poet, subject->noun_index, object->noun_index); ++k)
-    pick_noun(poet, object, random);
+  for (int32_t k = 0; k < most_object_redraws && one_person(*subject, *object); ++k) pick_noun(poet, object, random);
 }
 
-// The first eight bytes of a reading (fewer, for a shorter one), which tell
-// most readings apart before their bytes are compared.
-uint64_t head_of(const char* text, size_t length) {
-  uint64_t head = 0;
-  std::memcpy(&head, text, std::min<size_t>(length, sizeof head));
-  return head;
+// New nouns for both phrases that some verb fits, drawn again while they are
+// one person and the budget has pairs left.
+void draw_nouns_apart(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                      LineBudget* budget) {
+  do budget->pair_draws -= draw_new_nouns(poet, subject, object, random);
+  while (one_person(*subject, *object) && budget->pair_draws > 0);
 }
 
-// Whether one of the first `count` readings is `length` bytes at `text`.
-bool read_before(const Readings& readings, int32_t count, const char* text, size_t length, uint64_t head) {
-  for (int32_t k = 0; k < count; ++k)
-    if (readings.heads[k] == head && static_cast<size_t>(readings.starts[k + 1] - readings.starts[k]) == length &&
-        std::memcmp(readings.text + readings.starts[k], text, length) == 0)
+// What a line says of a phrase written from `slot`.
+RoleSaid role_said(const PhraseSlot& slot, bool as_pronoun) {
+  return RoleSaid{slot.quality != nullptr ? slot.quality : slot.noun, slot.noun_gender, as_pronoun};
+}
+
+// Whether two verbs or two entries are one by their words: the same record,
+// or another with the same text, as a vocabulary may list under other types.
+bool same_verb(const VerbEntry* a, const VerbEntry* b) {
+  // A template holds "*sub" and "*obj": its first eight bytes tell most
+  // templates apart before the whole texts are compared.
+  uint64_t a_head, b_head;
+  std::memcpy(&a_head, a->template_text, sizeof a_head);
+  std::memcpy(&b_head, b->template_text, sizeof b_head);
+  return a == b || (a_head == b_head && std::strcmp(a->template_text, b->template_text) == 0);
+}
+
+bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
+  return a == b || (a->gender == b->gender && std::strcmp(a->text, b->text) == 0);
+}
+
+// Whether two roles are written alike: one pronoun, or the phrase of one
+// entry with the possessive of one owner.
+bool written_alike(const RoleSaid& a, const RoleSaid& b) {
+  if (a.pronoun != b.pronoun) return false;
+  if (a.pronoun) return a.entry->gender == b.entry->gender;
+  return a.owner == b.owner && same_entry(a.entry, b.entry);
+}
+
+// The rules of what a line may say against an earlier line of the same verb
+// (same_verb, which each rule needs and is compared once for all).
+
+// It reads as the earlier line: the same words ("He found it" twice, of
+// other nouns).
+bool reads_as(const LineSaid& line, const LineSaid& earlier) {
+  return written_alike(line.subject, earlier.subject) && written_alike(line.object, earlier.object);
+}
+
+// It says again what the earlier line said, with a pronoun where a phrase was
+// or a phrase where a pronoun was ("they painted the school blue" and "they
+// painted it blue").
+bool says_again(const LineSaid& line, const LineSaid& earlier) {
+  return same_entry(line.subject.entry, earlier.subject.entry) && same_entry(line.object.entry, earlier.object.entry);
+}
+
+// It says the earlier line with the roles swapped ("the whalers pulled us
+// out" after "we pulled the whalers out").
+bool swaps_roles(const LineSaid& line, const LineSaid& earlier) {
+  return same_entry(line.subject.entry, earlier.object.entry) && same_entry(line.object.entry, earlier.subject.entry);
+}
+
+// It does to the same object what the line just before did, with a new
+// subject ("The miller fed the goat" after "The shepherd fed the goat").
+bool echoes(const LineSaid& line, const LineSaid& before) { return same_entry(line.object.entry, before.object.entry); }
+
+// The rules of a line alone.
+
+// One noun or quality stands in both roles ("Their hands lied to them", of
+// two owners' hands).
+bool one_entry_in_both_roles(const LineSaid& line) { return same_entry(line.subject.entry, line.object.entry); }
+
+// Whether `text` holds `words` as whole words: no letter or digit beside them
+// (a byte of a UTF-8 character counts as a letter). Only a word's start can
+// begin them.
+bool holds_words(const char* text, size_t length, const char* words, size_t words_length) {
+  auto word_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+  if (words_length == 0 || words_length > length) return false;
+  for (size_t at = 0; at + words_length <= length; ++at)
+    if (text[at] == words[0] && (at == 0 || !word_byte(text[at - 1])) &&
+        std::memcmp(text + at, words, words_length) == 0 &&
+        (at + words_length == length || !word_byte(text[at + words_length])))
       return true;
   return false;
 }
 
-// Writes the reading of line number `line` after the earlier ones; returns
-// whether it reads as none of them, and keeps it then, or when `last`. A
-// reading without room reads anew: nor will its line fit, which ends the poem.
-bool reads_anew(Readings* readings, int32_t line, const PoetData* poet, const VerbEntry* verb, Gender subject,
-                const Fillers& fillers, bool last) {
-  char* reading = readings->text + readings->starts[line];
-  auto room = static_cast<size_t>(readings->text + poem_buffer_size - reading);
-  size_t length = write_line(reading, room, poet, verb, true, subject, nullptr, fillers, INT32_MAX);
-  if (length == 0) {
-    readings->starts[line + 1] = readings->starts[line];
-    return true;
+// One role's phrase holds the other's, the longer the shorter ("The girl
+// with the red scarf kept the red scarf in a box").
+bool holds_the_other(const Fillers& fillers) {
+  if (fillers.pronoun_subject || fillers.pronoun_object) return false;
+  const char* subject = fillers.texts[placeholder_sub];
+  const char* object = fillers.texts[placeholder_obj];
+  size_t subject_length = fillers.lengths[placeholder_sub];
+  size_t object_length = fillers.lengths[placeholder_obj];
+  return subject_length >= object_length ? holds_words(subject, subject_length, object, object_length)
+                                         : holds_words(object, object_length, subject, subject_length);
+}
+
+// Whether line number `count` of the poem, which says `line` and is written
+// from `fillers`, breaks a rule of what a line may say, against the `count`
+// lines before it in `said`; with `resting_verbs`, also whether one of the
+// last verb_rest_lines lines used its verb.
+bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const PhraseSlot& object, const Fillers& fillers,
+                   const LineSaid* said, int32_t count, bool resting_verbs) {
+  if (one_person(subject, object) || one_entry_in_both_roles(line) || holds_the_other(fillers)) return true;
+  for (int32_t k = 0; k < count; ++k) {
+    const LineSaid& earlier = said[k];
+    if (!same_verb(line.verb, earlier.verb)) continue;
+    if (resting_verbs && k >= count - verb_rest_lines) return true;
+    if (reads_as(line, earlier) || says_again(line, earlier) || swaps_roles(line, earlier)) return true;
+    if (k == count - 1 && echoes(line, earlier)) return true;
   }
-  uint64_t head = head_of(reading, length);
-  if (read_before(*readings, line, reading, length, head) && !last) return false;
-  readings->starts[line + 1] = readings->starts[line] + static_cast<int32_t>(length);
-  readings->heads[line] = head;
-  return true;
+  return false;
+}
+
+// The phrases, the verb, the exclamation and the fillers of fluent line
+// number `count`, what it says kept in said[count]. The line is drawn again
+// while it breaks a rule: with another verb while more than one fits (and
+// then also while its verb rests), then with new phrases.
+const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, const PhraseSlot& previous_subject,
+                                  PhraseSlot* object, const PhraseSlot& previous_object, Random* random, LineSaid* said,
+                                  int32_t count, Fillers* fillers, const char** exclamation) {
+  LineBudget budget;
+  keep_roles_apart(poet, subject, object, random);
+  if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
+  VerbChoice choice = choose_verb(poet, subject, object, random);
+  *exclamation = choose_exclamation(poet, random);
+  for (;;) {
+    // A possessive whose owner cannot be named (clear false) is mended only
+    // by new phrases.
+    bool clear = fill(fillers, subject, previous_subject, object, previous_object, true);
+    LineSaid line{choice.verb, role_said(*subject, fillers->pronoun_subject),
+                  role_said(*object, fillers->pronoun_object)};
+    said[count] = line;
+    // Another verb mends a line while more than one fits; a reason to draw
+    // the line again that only new phrases mend clears `other_verb`.
+    bool other_verb = clear && choice.fitting > 1 && budget.verb_redraws > 0;
+    bool broken = !clear || breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb);
+    if (!broken || budget.redraws == 0 || (!other_verb && budget.pair_draws <= 0)) return choice.verb;
+    --budget.redraws;
+    if (other_verb)
+      --budget.verb_redraws;
+    else
+      draw_nouns_apart(poet, subject, object, random, &budget);
+    choice = choose_verb(poet, subject, object, random);
+  }
 }
 
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
@@ -232,19 +378,12 @@ PhraseBuffers new_phrase_buffers(Session* session, const PoetData* poet) {
   return PhraseBuffers{subject, object};
 }
 
-Readings new_readings(Session* session) {
-  return Readings{allocate_array<char>(session, &session->arena, poem_buffer_size, nullptr),
-                  allocate_array<int32_t>(session, &session->arena, most_lines + 1, nullptr),
-                  allocate_array<uint64_t>(session, &session->arena, most_lines, nullptr)};
+LineSaid* new_lines_said(Session* session) {
+  return allocate_array<LineSaid>(session, &session->arena, most_lines, nullptr);
 }
 
-namespace {
-
-// The poem loop, made twice by the compiler: for exact poems, with none of
-// the fluent steps in its way, and for fluent ones.
-template <bool fluent>
-size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                     int32_t lines_per_poem, int32_t width, Readings* readings) {
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -256,43 +395,24 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   PhraseSlot previous_object{};
   previous_subject.noun_index = -1;
   previous_object.noun_index = -1;
-  if (fluent) readings->starts[0] = 0;
 
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
   *w = '\0';
   for (int32_t line = 0; line < lines_per_poem; ++line) {
-    if (fluent) keep_roles_apart(poet, &subject, &object, random);
-    int32_t fitting;
-    int32_t spare_draws = spare_draws_a_line;
-    const VerbEntry* verb = choose_verb(poet, &subject, &object, random, fluent ? &spare_draws : nullptr, &fitting);
-    const char* exclamation = choose_exclamation(poet, random);
-    // A fluent line that reads as an earlier one is drawn again: another
-    // verb while more than one fits, then other phrases; so is one whose
-    // possessive cannot name its owner, with other phrases.
+    const VerbEntry* verb;
+    const char* exclamation;
     Fillers fillers;
-    for (int32_t redraw = 0;; ++redraw) {
-      bool clear = fill(&fillers, &subject, previous_subject, &object, previous_object, fluent);
-      bool other_verb = fitting > 1 && redraw < most_verb_redraws;
-      bool last = redraw == most_redraws || (!other_verb && spare_draws <= 0);
-      if (!fluent || ((clear || last) && reads_anew(readings, line, poet, verb, subject.pronoun_gender, fillers, last)))
-        break;
-      if (!other_verb || !clear) draw_new_nouns(poet, &subject, &object, random, &spare_draws);
-      verb = choose_verb(poet, &subject, &object, random, &spare_draws, &fitting);
-    }
-    auto room = static_cast<size_t>(end - w);
-    size_t written;
-    if (fluent && exclamation == nullptr && readings->starts[line + 1] > readings->starts[line]) {
-      // A fluent line without an exclamation is its reading, wrapped.
-      auto length = static_cast<size_t>(readings->starts[line + 1] - readings->starts[line]);
-      written =
-          length + 1 <= room
-              ? wrap_lines(static_cast<char*>(std::memcpy(w, readings->text + readings->starts[line], length + 1)),
-                           length, width, room)
-              : 0;
+    if (fluent) {
+      verb = draw_fluent_line(poet, &subject, previous_subject, &object, previous_object, random, said, line, &fillers,
+                              &exclamation);
     } else {
-      written = write_line(w, room, poet, verb, fluent, subject.pronoun_gender, exclamation, fillers, width);
+      verb = choose_verb(poet, &subject, &object, random).verb;
+      exclamation = choose_exclamation(poet, random);
+      fill(&fillers, &subject, previous_subject, &object, previous_object, false);
     }
+    size_t written = write_line(w, static_cast<size_t>(end - w), poet, verb, fluent, subject.pronoun_gender,
+                                exclamation, fillers, width);
     if (written == 0) {
       *w = '\0';  // the line does not fit: the poem ends with the one before
       break;
@@ -304,13 +424,4 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);
-}
-
-}  // namespace
-
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width, Readings* readings) {
-  if (readings != nullptr)
-    return compose_lines<true>(poem_buffer, poet, phrases, random, lines_per_poem, width, readings);
-  return compose_lines<false>(poem_buffer, poet, phrases, random, lines_per_poem, width, nullptr);
 }

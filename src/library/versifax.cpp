@@ -37,14 +37,22 @@ struct versifax_options {
   bool fluent = false;
 };
 
+// What a fluent poem keeps of its lines, in a session apart from the
+// composer's, so that a call that cannot have it ends that session alone and
+// leaves the composer's buffers be.
+struct FluentRoom {
+  Session session;
+  LineSaid* said = nullptr;  // most_lines records
+};
+
 // The buffers a poem is composed into, in a session of their own: composing
 // writes nothing the vocabulary holds.
 struct versifax_composer {
   Session session;
   const PoetData* data = nullptr;
   PhraseBuffers phrases = {};
-  char* buffer = nullptr;  // poem_buffer_size bytes
-  Readings readings = {};  // for fluent poems, made for the first
+  char* buffer = nullptr;        // poem_buffer_size bytes
+  FluentRoom* fluent = nullptr;  // made for the first fluent poem
 };
 
 namespace {
@@ -259,17 +267,21 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   if (composer == nullptr || seed == nullptr || options == nullptr || poem == nullptr || length == nullptr)
     return VERSIFAX_BAD_ARGUMENT;
   if (message != nullptr) *message = nullptr;
-  if (options->fluent && composer->readings.text == nullptr) {
-    Session* session = &composer->session;
-    Readings readings;
-    int status = run_in_session(session, message, [&] { readings = new_readings(session); });
-    if (status != VERSIFAX_OK) return status;
-    composer->readings = readings;
+  bool fluent = options->fluent;
+  if (fluent && composer->fluent == nullptr) {
+    auto room = new_record<FluentRoom>();
+    if (room == nullptr) return no_memory(message);
+    int status = run_in_session(&room->session, message, [&] { room->said = new_lines_said(&room->session); });
+    if (status != VERSIFAX_OK) {
+      free_record(room);
+      return status;
+    }
+    composer->fluent = room;
   }
   Random random;
   random_seed(&random, *seed);
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
-                         options->fluent ? &composer->readings : nullptr);
+                         fluent, fluent ? composer->fluent->said : nullptr);
   *seed = random.state;
   *poem = composer->buffer;
   return VERSIFAX_OK;
@@ -286,6 +298,10 @@ int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t l
 void versifax_free_composer(versifax_composer* composer) {
   if (composer == nullptr) return;
   release_session(&composer->session);
+  if (composer->fluent != nullptr) {
+    release_session(&composer->fluent->session);
+    free_record(composer->fluent);
+  }
   free_record(composer);
 }
 

@@ -37,10 +37,10 @@ bool holds_possessive(const char* text) {
   return false;
 }
 
-const char* form_of(const FormGroup& group, int32_t choice, size_t* length) {
-  if (choice >= group.form_count) choice = group.form_count - 1;
+const char* form_of(const FormGroup& group, int32_t place, size_t* length) {
+  if (place >= group.form_count) place = group.form_count - 1;
   const char* form = group.start + 1;
-  for (; choice > 0; --choice) form = static_cast<const char*>(std::memchr(form, '|', group.end - form)) + 1;
+  for (; place > 0; --place) form = static_cast<const char*>(std::memchr(form, '|', group.end - form)) + 1;
   const char* form_end = form;
   while (*form_end != '|' && *form_end != '}') ++form_end;
   *length = static_cast<size_t>(form_end - form);
@@ -52,7 +52,9 @@ bool is_pronoun_place(const FormGroup& group) {
          std::memcmp(group.start, pronoun_place, sizeof pronoun_place - 1) == 0;
 }
 
-char* choose_forms(Session* session, Arena* arena, const char* text, int32_t choice) {
+namespace {
+
+char* choose_forms_at(Session* session, Arena* arena, const char* text, int32_t place) {
   // The copy is never longer than the text: a group gives way to one of its forms.
   size_t length = std::strlen(text);
   const char* end = text + length;
@@ -66,11 +68,22 @@ char* choose_forms(Session* session, Arena* arena, const char* text, int32_t cho
       continue;
     }
     size_t form_length;
-    const char* form = form_of(group, choice, &form_length);
+    const char* form = form_of(group, place, &form_length);
     out = std::copy(form, form + form_length, out);
   }
   std::copy(from, end + 1, out);
   return copy;
+}
+
+}  // namespace
+
+// A verb's forms stand in the order of Person, a phrase's in that of Role.
+char* choose_forms(Session* session, Arena* arena, const char* text, Person person) {
+  return choose_forms_at(session, arena, text, person);
+}
+
+char* choose_forms(Session* session, Arena* arena, const char* text, Role role) {
+  return choose_forms_at(session, arena, text, role);
 }
 
 namespace {
@@ -121,7 +134,7 @@ void prepare_phrase_forms(Session* session, PoetData* poet) {
     for (int32_t i = 0; i < count; ++i) {
       const char* text = entries[i].text;
       bool grouped = holds_forms(text);
-      for (int32_t role : {role_subject, role_object})
+      for (Role role : {role_subject, role_object})
         forms[i].texts[role] = grouped ? choose_forms(session, &session->arena, text, role) : text;
       forms[i].texts[role_possessive] =
           owners && holds_possessive(text) ? choose_forms(session, &session->arena, text, role_possessive) : nullptr;

@@ -38,12 +38,13 @@ bool holds_possessive(const char* text);
 // second when the group has only two).
 enum Person : int32_t { person_third_singular, person_plural, person_first_singular, person_count };
 
-// The forms of a noun's or quality's group, by role.
+// The forms of a noun's or quality's group, by role: the roles of a phrase in
+// a line, and a noun's possessive ("the cattle's").
 enum Role : int32_t { role_subject, role_object, role_possessive };
 
-/// Returns the form of a closed group for `choice`, a Person for a verb or a
-/// Role for a noun: form `choice`, or the group's last when it has fewer.
-const char* form_of(const FormGroup& group, int32_t choice, size_t* length);
+/// Returns form number `place` (from 0) of a closed group, or the group's
+/// last when it has fewer.
+const char* form_of(const FormGroup& group, int32_t place, size_t* length);
 
 // The place of a pronoun object in a verb's template.
 inline constexpr char pronoun_place[] = "{*obj}";
@@ -52,9 +53,12 @@ inline constexpr char pronoun_place[] = "{*obj}";
 bool is_pronoun_place(const FormGroup& group);
 
 /// Returns a copy of `text` in `arena` with every closed group replaced by
-/// its form for `choice`; a group that is not closed, and "{*obj}", stay as
-/// they are. Ends the call if the copy cannot be had.
-char* choose_forms(Session* session, Arena* arena, const char* text, int32_t choice);
+/// its form for the subject's `person` (a verb's groups) or for the phrase's
+/// `role` (a noun's or quality's): the form of that number, from 0. A group
+/// that is not closed, and "{*obj}", stay as they are. Ends the call if the
+/// copy cannot be had.
+char* choose_forms(Session* session, Arena* arena, const char* text, Person person);
+char* choose_forms(Session* session, Arena* arena, const char* text, Role role);
 
 /// Returns a copy of the template `text` in `arena` with its object placed
 /// for a pronoun object or for a phrase: for a pronoun, each "{*obj}" becomes

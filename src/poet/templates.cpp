@@ -138,7 +138,7 @@ void complete_templates(Session* session, PoetData* poet) {
       VerbForms& forms = poet->verb_forms[i];
       bool places_object = std::strstr(verb.template_text, pronoun_place) != nullptr;
       for (int32_t person = 0; person < person_count; ++person) {
-        char* chosen = choose_forms(session, &session->arena, verb.template_text, person);
+        char* chosen = choose_forms(session, &session->arena, verb.template_text, static_cast<Person>(person));
         for (int32_t pronoun : {0, 1}) {
           if (pronoun == 1 && !places_object) {
             forms.templates[1][person] = forms.templates[0][person];

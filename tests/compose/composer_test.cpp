@@ -21,20 +21,17 @@ class ComposerTest : public SessionTest {
     poem_.assign(poem_buffer_size, '\0');
   }
 
-  std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60) {
+  std::string Compose(uint32_t seed, int32_t lines = 6, int32_t width = 60, bool fluent = false) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width);
+    if (fluent && said_ == nullptr) said_ = new_lines_said(&session);
+    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width, fluent, said_);
     return poem_.c_str();
   }
 
   // A fluent poem, as -F composes it.
   std::string ComposeFluently(uint32_t seed, int32_t lines = 6, int32_t width = 0) {
-    if (readings_.text == nullptr) readings_ = new_readings(&session);
-    Random random;
-    random_seed(&random, seed);
-    compose_poem(poem_.data(), poet_, phrases_, &random, lines, width, &readings_);
-    return poem_.c_str();
+    return Compose(seed, lines, width, true);
   }
 
   static std::vector<std::string> Lines(const std::string& poem) {
@@ -46,7 +43,7 @@ class ComposerTest : public SessionTest {
 
   const PoetData* poet_ = nullptr;
   PhraseBuffers phrases_{};
-  Readings readings_{};
+  LineSaid* said_ = nullptr;
   std::string poem_;
 };
 
@@ -80,6 +77,22 @@ TEST_F(ComposerTest, PoemEndsAfterTheLastWholeLineThatFits) {
     ASSERT_EQ(lines.size(), 3u) << seed;  // a fourth line of 20000 bytes would pass 64000
     EXPECT_EQ(poem.substr(poem.size() - 2), ".\n");
     EXPECT_EQ(std::count(poem.begin(), poem.end(), ','), 2);
+  }
+}
+
+TEST_F(ComposerTest, APoemOfTheMostLinesStopsInsideItsBufferExactOrFluent) {
+  // Lines of a 90-byte verb: the buffer holds some 700 of the 32 000 asked
+  // for, and the poem's terminator stays inside it.
+  std::string verb = "*sub " + std::string(80, 'w') + " *obj";
+  ASSERT_EQ(verb.size(), 90u);
+  Load(poet_text("cat(it)/a/\ndog(it)/a/\n", "/a/a/\n" + verb + "\n"));
+  for (bool fluent : {false, true}) {
+    poem_.assign(poem_buffer_size + 64, 'x');
+    std::string poem = Compose(5, 32000, 0, fluent);
+    EXPECT_LT(poem.size(), static_cast<size_t>(poem_buffer_size)) << fluent;
+    EXPECT_GT(poem.size(), static_cast<size_t>(poem_buffer_size - 200)) << fluent;
+    EXPECT_EQ(poem.substr(poem.size() - 2), ".\n") << fluent;
+    EXPECT_EQ(poem_.substr(poem_buffer_size), std::string(64, 'x')) << "nothing is written past the buffer";
   }
 }
 

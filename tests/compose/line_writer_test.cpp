@@ -97,6 +97,7 @@ Fillers fillers_of(const LineCase& c) {
       {c.subject.size(), pronoun_length(pronoun_possessive, c.subject_gender),
        pronoun_length(pronoun_reflexive, c.subject_gender), c.object.size(),
        pronoun_length(pronoun_possessive, c.object_gender)},
+      false,
       false};
 }
 

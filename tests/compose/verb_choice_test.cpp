@@ -101,7 +101,7 @@ TEST_F(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
         Random one_draw = random;  // the state after a choice that draws no new nouns
         random_next(&one_draw);
         many_pairs += subject.type_count * object.type_count >= 100;
-        const VerbEntry* chosen = choose_verb(poet, &subject, &object, &random);
+        const VerbEntry* chosen = choose_verb(poet, &subject, &object, &random).verb;
         const VerbEntry* walked = walked_choice(poet, &walked_subject, &walked_object, &walked_random);
         ASSERT_EQ(chosen - poet->verbs, walked - poet->verbs) << shape.types << " " << seed;
         ASSERT_EQ(random.state, walked_random.state) << shape.types << " " << seed;

@@ -23,7 +23,7 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
   for (uint32_t seed = 1; seed <= 500; ++seed) {
     Random random;
     random_seed(&random, seed);
-    compose_poem(poem.data(), poet, phrases, &random, 6, 60);
+    compose_poem(poem.data(), poet, phrases, &random, 6, 60, false, nullptr);
     std::string text = poem.c_str();
     // Every line but the last ends in a comma; an exclamation may carry a comma of its own.
     size_t line_ends = 0;
@@ -76,7 +76,7 @@ TEST_F(Utf8VocabularyTest, LinesWrapWithinTheWidthInColumnsAndBeginWithCapitals)
     for (uint32_t seed = 1; seed <= 300; ++seed) {
       Random random;
       random_seed(&random, seed);
-      std::string text(poem.data(), compose_poem(poem.data(), poet, phrases, &random, 1, width));
+      std::string text(poem.data(), compose_poem(poem.data(), poet, phrases, &random, 1, width, false, nullptr));
       for (size_t start = 0, feed; (feed = text.find('\n', start)) != std::string::npos; start = feed + 1) {
         std::string_view piece(text.data() + start, feed - start + 1);  // its line feed counted
         bool continuation = start > 0;

@@ -47,29 +47,34 @@ TEST(FormGroupTest, GroupsAreReadFromTheirBraceToTheirClose) {
 using ChooseFormsTest = SessionTest;
 
 TEST_F(ChooseFormsTest, EachChoiceTakesItsFormOrTheGroupsLast) {
-  struct Case {
+  struct PersonCase {
     const char* text;
-    int32_t choice;
+    Person person;
     const char* chosen;
-  } cases[] = {
+  } person_cases[] = {
       {"*sub {waits|wait} for *obj", person_third_singular, "*sub waits for *obj"},
       {"*sub {waits|wait} for *obj", person_plural, "*sub wait for *obj"},
       {"*sub {waits|wait} for *obj", person_first_singular, "*sub wait for *obj"},  // no third form: the second
       {"*sub {is|are|am} {kind|kind|good}", person_first_singular, "*sub am good"},
       {"*sub {was|were|was} cold", person_plural, "*sub were cold"},
-      {"{I|me}", 0, "I"},
-      {"{I|me}", 1, "me"},
-      {"{alone}", 1, "alone"},
-      {"{|s}", 0, ""},
-      {"a {b|c", 1, "a {b|c"},  // a group that is not closed stays
-      {"a } b", 1, "a } b"},
+      {"*sub {puts|put} {*obj} out *obj", person_plural, "*sub put {*obj} out *obj"},  // the pronoun place stays
+  };
+  for (const PersonCase& c : person_cases)
+    EXPECT_STREQ(choose_forms(&session, &session.arena, c.text, c.person), c.chosen) << c.text << " " << c.person;
+  struct RoleCase {
+    const char* text;
+    Role role;
+    const char* chosen;
+  } role_cases[] = {
+      {"{I|me}", role_subject, "I"},   {"{I|me}", role_object, "me"},     {"{alone}", role_object, "alone"},
+      {"{|s}", role_subject, ""},      {"a {b|c", role_object, "a {b|c"},  // a group that is not closed stays
+      {"a } b", role_object, "a } b"},
       {"the cattle{||'s}", role_possessive, "the cattle's"},
       {"the cattle{||'s}", role_object, "the cattle"},
       {"{I|me|my} and {one|one}", role_possessive, "my and one"},  // a group of two gives its object form
-      {"*sub {puts|put} {*obj} out *obj", person_plural, "*sub put {*obj} out *obj"},  // the pronoun place stays
   };
-  for (const Case& c : cases)
-    EXPECT_STREQ(choose_forms(&session, &session.arena, c.text, c.choice), c.chosen) << c.text << " " << c.choice;
+  for (const RoleCase& c : role_cases)
+    EXPECT_STREQ(choose_forms(&session, &session.arena, c.text, c.role), c.chosen) << c.text << " " << c.role;
 }
 
 using PlaceObjectTest = SessionTest;
