@@ -66,8 +66,11 @@ TEST_F(ChooseFormsTest, EachChoiceTakesItsFormOrTheGroupsLast) {
     Role role;
     const char* chosen;
   } role_cases[] = {
-      {"{I|me}", role_subject, "I"},   {"{I|me}", role_object, "me"},     {"{alone}", role_object, "alone"},
-      {"{|s}", role_subject, ""},      {"a {b|c", role_object, "a {b|c"},  // a group that is not closed stays
+      {"{I|me}", role_subject, "I"},
+      {"{I|me}", role_object, "me"},
+      {"{alone}", role_object, "alone"},
+      {"{|s}", role_subject, ""},
+      {"a {b|c", role_object, "a {b|c"},  // a group that is not closed stays
       {"a } b", role_object, "a } b"},
       {"the cattle{||'s}", role_possessive, "the cattle's"},
       {"the cattle{||'s}", role_object, "the cattle"},
