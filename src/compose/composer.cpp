@@ -84,6 +84,13 @@ bool owner_unclear(const PhraseSlot& slot, bool as_pronoun, const PhraseSlot& ot
          (other.quality != nullptr && !other_as_pronoun && other.noun_gender == slot.noun_gender);
 }
 
+// Whether a phrase reads as its gender's object pronoun, as a noun written
+// "{I|me}" does: English places it as the pronoun it is ("turns me away").
+bool is_object_pronoun(const char* text, size_t length, const PhraseSlot& slot) {
+  return length == pronoun_length(pronoun_object, slot.pronoun_gender) &&
+         std::memcmp(text, pronoun(pronoun_object, slot.pronoun_gender), length) == 0;
+}
+
 // Fills the placeholders' texts of a line. The phrases are made object
 // first, as the rules have it. In a fluent line two pronouns of one gender
 // would not tell who does what: the object is then written as its phrase;
@@ -111,7 +118,7 @@ bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subj
                      {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
                       pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
                       pronoun_length(pronoun_possessive, object->pronoun_gender)},
-                     object_pronoun,
+                     object_pronoun || (fluent && is_object_pronoun(object_text, object_length, *object)),
                      subject_pronoun};
   return clear;
 }

@@ -10,10 +10,10 @@ vocabulary=$2
 command -v link-parser >/dev/null || { echo "skipped: link-parser (Debian's link-grammar) is missing"; exit 77; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# The parser prints "N errors." after the last sentence.
+# The parser prints "N errors." (or "1 error.") after the last sentence.
 errors() {
   "$binary" "$1" -N200 -S1 -W0 -F | grep -v '^$' | sed 's/[,.]$//' >"$scratch/lines"
-  link-parser -batch <"$scratch/lines" 2>&1 | sed -n 's/^\([0-9]*\) errors\.$/\1/p'
+  link-parser -batch <"$scratch/lines" 2>&1 | sed -n 's/^\([0-9]*\) errors*\.$/\1/p'
 }
 found=$(errors "$vocabulary")
 [ "$found" = 0 ] || { echo "$found of $(wc -l <"$scratch/lines") fluent lines do not parse"; exit 1; }
