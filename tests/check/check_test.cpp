@@ -747,7 +747,9 @@ class CheckTest : public SessionTest {
   std::string check_run(const std::string& text, const char* path = nullptr) {
     CheckResult result = path != nullptr ? check_poet_file(&session, path)
                                          : check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    write_report(&session, result);
     std::string printed(session.text, static_cast<size_t>(session.text_length));
+    release_session(&session);
     release_text(&session);
     EXPECT_EQ(heap_blocks_outstanding(), 0) << "the check keeps nothing";
     return printed + (result.complete ? "[complete]" : "[cut short]");
@@ -787,6 +789,7 @@ TEST_F(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
 TEST_F(CheckTest, AFileTooLargeIsRefusedBeforeItIsRead) {
   // The size alone decides: not one of the bytes is read.
   CheckResult result = check_poet_bytes(&session, "", INT32_MAX);
+  write_report(&session, result);
   EXPECT_EQ(std::string(session.text, static_cast<size_t>(session.text_length)),
             "the poet file holds 2147483647 bytes, too many: a poet file must be smaller than 2147483647 bytes.\n"
             "1 finding\n");
@@ -818,8 +821,9 @@ TEST_F(CheckTest, NoVerbFitsListsTheTypesOfOneNounInTheOrderOfTheFile) {
             "No verb fits any pair of nouns: the nouns carry /person/ and /royal/, and the verbs ask for /person/ and "
             "/ghost/ (line 9) as subject and object. Give some nouns the types that a verb asks for, or a verb the "
             "types that the nouns carry.\n"
+            "1 finding\n"
             "Line 5: type /royal/ is named on this line only\n"
-            "2 findings\n[complete]");
+            "1 note\n[complete]");
 }
 
 TEST_F(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {

@@ -214,12 +214,18 @@ const SlipCase slip_cases[] = {
          "1 finding\n"},
     // More findings than a sort keeps in order by chance: those of line 5 in
     // the order the check makes them, its types from the last one named.
+    // The types named once beside a type a verb takes lose no poem: they are notes, after the findings.
     {"FindingsOfOneLineKeepTheOrderTheyWereFoundIn",
      poet_text("  the stone (it)/person/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/\n  the king (he)/person/\n"),
      counts(21, 2, 1, 1, 0) +
          "Line 5: noun \"  the stone \" begins with a blank, which goes into the poem: remove it.\n"
          "Line 5: noun \"  the stone \" has a blank before its \"(\", which goes into the poem: write the marker right "
          "after the text, as the king(he).\n"
+         "Line 6: noun \"  the king \" fits no verb\n"
+         "Line 6: noun \"  the king \" begins with a blank, which goes into the poem: remove it.\n"
+         "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
+         "after the text, as the king(he).\n"
+         "5 findings\n"
          "Line 5: type /t/ is named on this line only\n"
          "Line 5: type /s/ is named on this line only\n"
          "Line 5: type /r/ is named on this line only\n"
@@ -239,11 +245,7 @@ const SlipCase slip_cases[] = {
          "Line 5: type /d/ is named on this line only\n"
          "Line 5: type /c/ is named on this line only\n"
          "Line 5: type /b/ is named on this line only\n"
-         "Line 6: noun \"  the king \" fits no verb\n"
-         "Line 6: noun \"  the king \" begins with a blank, which goes into the poem: remove it.\n"
-         "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
-         "after the text, as the king(he).\n"
-         "24 findings\n"},
+         "19 notes\n"},
     // Qualities are drawn by the types of a noun, never of a quality.
     {"QualitiesOfATypeThatOnlyAQualityCarries",
      poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n",
@@ -288,6 +290,8 @@ TEST_F(SlipTest, EachSlipIsReportedInItsOwnWords) {
   for (const SlipCase& c : slip_cases) {
     CheckResult result = check_poet_bytes(&session, c.text.data(), static_cast<int64_t>(c.text.size()));
     EXPECT_TRUE(result.complete) << c.name;
+    write_report(&session, result);
+    release_session(&session);
     EXPECT_EQ(std::string(session.text, static_cast<size_t>(session.text_length)), c.report) << c.name;
     release_text(&session);
   }
@@ -295,7 +299,8 @@ TEST_F(SlipTest, EachSlipIsReportedInItsOwnWords) {
 
 // What -C says of `text`.
 std::string report_of(Session* session, const std::string& text) {
-  check_poet_bytes(session, text.data(), static_cast<int64_t>(text.size()));
+  write_report(session, check_poet_bytes(session, text.data(), static_cast<int64_t>(text.size())));
+  release_session(session);
   std::string report(session->text, static_cast<size_t>(session->text_length));
   release_text(session);
   return report;
