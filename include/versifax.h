@@ -183,7 +183,7 @@ VERSIFAX_API const char* versifax_record_fix(const versifax_findings* findings, 
 /* The count of `part` (VERSIFAX_TYPES ... VERSIFAX_WITH_FORMS) that heads the
    report, or -1 when the sections could not all be read or for another
    part. */
-VERSIFAX_API int64_t versifax_findings_part(const versifax_findings* findings, int32_t part);
+VERSIFAX_API int32_t versifax_findings_part(const versifax_findings* findings, int32_t part);
 
 /* The note on form groups that follows the counts, after its "Forms: ", as
    "3 entries hold form groups, which only -F chooses; ...", or NULL when no

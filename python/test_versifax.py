@@ -227,6 +227,23 @@ class CheckTest(unittest.TestCase):
         for path in FIXTURES:
             self.assert_is_the_consoles(versifax.check_file(path), path)
 
+    def test_a_poem_that_no_line_fits_in_raises_with_the_next_seed(self):
+        path = os.path.join(RECORDS, "slips_of_nouns.txt")
+        expected = console(path, "-N40", "-I", "-S1")
+        with versifax.Poet(path=path) as poet:
+            out, seed, empty = "", 1, 0
+            for _ in range(40):
+                try:
+                    poem, next_seed = poet.compose(seed)
+                except versifax.VersifaxError as error:
+                    self.assertEqual(error.status, 4)
+                    self.assertIn("64000 bytes", str(error))
+                    poem, next_seed, empty = "", error.next_seed, empty + 1
+                out += f"\n\n-S{seed}\n{poem}"
+                seed = next_seed
+        self.assertEqual(out, expected)
+        self.assertGreater(empty, 0)
+
     def test_the_table_of_broken_and_slipped_files_gives_its_records(self):
         table = records_table()
         self.assertEqual(sorted(table), sorted(os.listdir(RECORDS)))

@@ -103,7 +103,7 @@ for _call, _result in (("versifax_findings_report", ctypes.c_char_p), ("versifax
                        ("versifax_record_count", ctypes.c_int32), ("versifax_record_line", ctypes.c_int32),
                        ("versifax_record_severity", ctypes.c_int32), ("versifax_record_kind", ctypes.c_char_p),
                        ("versifax_record_text", ctypes.c_char_p), ("versifax_record_message", ctypes.c_char_p),
-                       ("versifax_record_fix", ctypes.c_char_p), ("versifax_findings_part", ctypes.c_int64),
+                       ("versifax_record_fix", ctypes.c_char_p), ("versifax_findings_part", ctypes.c_int32),
                        ("versifax_findings_forms_note", ctypes.c_char_p)):
     getattr(_lib, _call).restype = _result
     getattr(_lib, _call).argtypes = [_findings] + ([] if _call in ("versifax_findings_report", "versifax_record_count",
@@ -174,7 +174,9 @@ class Poet:
         defaults), and fluently when `fluent` (as -F: each verb and noun in
         the form of its person and role, no repeated or muddled lines).
         Returns the poem and the state for the next poem, the number -I
-        prints before it."""
+        prints before it. When lines were asked but not one fits in a poem
+        (an entry is too long: -C names it), raises VersifaxError with
+        status 4 and the next state as its next_seed."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
         state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
@@ -183,10 +185,14 @@ class Poet:
         message = _text()
         status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), ctypes.byref(options),
                                                ctypes.byref(poem), ctypes.byref(message))
-        text = _take(poem)
-        if status != _OK:  # no poem, or lines asked of which none fits (status 4, with the empty poem)
+        if status == _OK:
+            return _take(poem), state.value
+        _take(poem)  # the empty poem of one that no line fits in, if any
+        if status != _EMPTY_POEM:
             _fail(status, _take(message))
-        return text, state.value
+        error = VersifaxError(_take(message), status)
+        error.next_seed = state.value
+        raise error
 
     def close(self):
         """Releases the vocabulary and all its memory."""

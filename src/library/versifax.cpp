@@ -350,7 +350,7 @@ const char* versifax_record_fix(const versifax_findings* findings, int32_t index
   return texts != nullptr ? texts->fix : nullptr;
 }
 
-int64_t versifax_findings_part(const versifax_findings* findings, int32_t part) {
+int32_t versifax_findings_part(const versifax_findings* findings, int32_t part) {
   if (findings == nullptr || !findings->result.complete) return -1;
   const PartCounts& counts = findings->result.counts;
   switch (part) {
@@ -362,10 +362,11 @@ int64_t versifax_findings_part(const versifax_findings* findings, int32_t part) 
       return counts.verbs;
     case VERSIFAX_EXCLAMATIONS:
       return counts.exclamations;
+    // A file of fewer than 2^31 bytes holds fewer lines, and so fewer entries.
     case VERSIFAX_QUALITIES:
-      return counts.qualities;
+      return static_cast<int32_t>(counts.qualities);
     case VERSIFAX_WITH_FORMS:
-      return counts.with_forms;
+      return static_cast<int32_t>(counts.with_forms);
     default:
       return -1;
   }

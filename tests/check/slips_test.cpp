@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "check/check.h"
@@ -331,6 +332,28 @@ TEST_F(SlipTest, TheQualitiesOfAGroupThatASecondGroupOfItsTypeReplacesAreAFindin
                         "drawn: put the qualities of a type in one group.\n"),
             std::string::npos)
       << report;
+}
+
+// The check of qualities by role looks at 50 << 20 entries of many types at
+// most; past them a quality counts as one that appears. Each quality here
+// looks at every such entry, the nouns of /a/ and /b/, in vain, so the
+// budget gives as many findings as the times it holds their number.
+TEST_F(SlipTest, TheQualitiesByRoleAreCheckedUpToTheirBudgetExactly) {
+  auto findings_of = [&](int many_typed) {
+    std::string text = poet_text(
+        "the king(he)/person/\nthe moon(it)/thing/\n" + numbered_lines(many_typed, "n#(it)/a/b/"),
+        "/person/thing/\n*sub saw *obj\n/q/z/\n*sub hid *obj\n", "/person/\n" + numbered_lines(3201, "crown #(it)/q/"));
+    CheckResult result = check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    const Finding* items = result.findings.items;
+    auto count = std::count_if(items, items + result.findings.count, [](const Finding& finding) {
+      return finding.kind == FindingKind::quality_never_appears;
+    });
+    release_session(&session);
+    return count;
+  };
+  constexpr int64_t budget = int64_t{50} << 20;
+  EXPECT_EQ(findings_of(1 << 14), budget >> 14) << "the budget holds 16384 entries 3200 times exactly";
+  EXPECT_EQ(findings_of((1 << 14) + 1), budget / ((1 << 14) + 1));
 }
 
 }  // namespace
