@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -847,6 +850,19 @@ TEST_F(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
             "Line 21: type / / is named on this line only\n"
             "Line 21: type /persons/ is named on this line only\n"
             "7 findings\n[complete]");
+}
+
+// Every kind has its own name, and the guide to the poet file lists it.
+TEST(FindingKindTest, EachKindHasANameOfItsOwnThatTheGuideLists) {
+  std::ifstream file(std::filesystem::path(VERSIFAX_EXAMPLES).parent_path() / "docs" / "poet-file.md");
+  std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(guide.empty());
+  std::set<std::string> names;
+  for (int32_t k = 0; k < static_cast<int32_t>(FindingKind::kind_count); ++k) {
+    std::string name = finding_kind_name(static_cast<FindingKind>(k));
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_NE(guide.find("`" + name + "`"), std::string::npos) << name;
+  }
 }
 
 }  // namespace
