@@ -97,12 +97,14 @@ void add_missing_marker(Session* session, Findings* findings, const LineTable& t
   }
 }
 
-// Names each line of a verbs section without verbs that was meant for a
-// verb, as its words in front tell: it holds a slash, so the loader read it
-// as a type line. Returns whether there was one.
-bool add_verbs_with_slashes(Session* session, Findings* findings, const LineTable& table, int32_t start, int32_t end) {
+// Names each type line of a verbs section without verbs that was meant for
+// a verb, as its words in front tell: it holds a slash, so the loader read
+// it as a type line. Returns whether there was one.
+bool add_verbs_with_slashes(Session* session, Findings* findings, const Load& load) {
+  const LineTable& table = load.lines;
   bool found = false;
-  for (int32_t i = start + 1; i < end; ++i) {
+  for (int32_t k = 0; k < load.groups.verb_type_line_count; ++k) {
+    int32_t i = load.groups.verb_type_lines[k];
     const char* text = table.lines[i];
     if (text[0] == '/' || is_blank(text[0])) continue;
     Quote q = quote(text);
@@ -114,7 +116,8 @@ bool add_verbs_with_slashes(Session* session, Findings* findings, const LineTabl
   return found;
 }
 
-void add_empty_section(Session* session, Findings* findings, const LineTable& table, Marker start_marker) {
+void add_empty_section(Session* session, Findings* findings, const Load& load, Marker start_marker) {
+  const LineTable& table = load.lines;
   Marker end_marker = end_marker_of(start_marker);
   int32_t start = table.markers[start_marker];
   int32_t end = table.markers[end_marker];
@@ -128,7 +131,7 @@ void add_empty_section(Session* session, Findings* findings, const LineTable& ta
             {"a section is the lines between its start and its end, so move ", marker_names[end_marker], " below the ",
              section, "."});
   } else if (name == verbs_section && end > start + 1) {
-    if (add_verbs_with_slashes(session, findings, table, start, end)) return;
+    if (add_verbs_with_slashes(session, findings, load)) return;
     add_finding(session, findings, file_line(table, start), FindingKind::type_lines_only,
                 {"the verbs section holds type lines only"});
     add_fix(session, findings, ": ", {"put verb lines under each type line."});
@@ -270,7 +273,7 @@ void add_fault_finding(Session* session, Findings* findings, const Fault& fault,
     case FaultKind::missing_marker:
       return add_missing_marker(session, findings, table, fault.marker);
     case FaultKind::empty_section:
-      return add_empty_section(session, findings, table, fault.marker);
+      return add_empty_section(session, findings, load, fault.marker);
     case FaultKind::no_gender: {
       std::string_view found = parenthesis(text);
       bool odd = found.size() > 1;
