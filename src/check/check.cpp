@@ -91,7 +91,8 @@ char* forms_note(Session* session, int64_t with_forms) {
 
 CheckResult check_load(Session* session, const Load& load, const char* file_name) {
   CheckResult result;
-  Findings* findings = &result.findings;
+  Findings gathered;
+  Findings* findings = &gathered;
   add_file_findings(session, findings, load);
   // The findings of one line keep the order the loader met them in.
   const Fault* faults = load.faults.items;
@@ -108,7 +109,8 @@ CheckResult check_load(Session* session, const Load& load, const char* file_name
     result.counts = count_parts(*load.poet);
     if (result.counts.with_forms > 0) result.forms_note = forms_note(session, result.counts.with_forms);
   }
-  sort_findings(findings);
+  result.records = records_of(session, &session->arena, findings);
+  result.record_count = findings->count;
   result.note_count =
       static_cast<int32_t>(std::count_if(findings->items, findings->items + findings->count,
                                          [](const Finding& f) { return f.severity == Severity::note; }));
@@ -134,11 +136,11 @@ CheckResult check_poet_bytes(Session* session, const char* bytes, int64_t size) 
 }
 
 void write_report(Session* session, const CheckResult& result) {
-  const Findings& findings = result.findings;
   // The whole report is made room for first, so that it is written whole or
   // not at all: "Line ", the number, ": " and a line feed around each text.
   int64_t length = 256 + (result.forms_note != nullptr ? static_cast<int64_t>(std::strlen(result.forms_note)) : 0);
-  for (int32_t i = 0; i < findings.count; ++i) length += findings.items[i].length + 32;
+  for (int32_t i = 0; i < result.record_count; ++i)
+    length += static_cast<int64_t>(std::strlen(result.records[i].text)) + 32;
   reserve_text(session, length);
   if (result.complete) {
     const PartCounts& counts = result.counts;
@@ -156,14 +158,14 @@ void write_report(Session* session, const CheckResult& result) {
   }
   auto write_entries = [&](int32_t from, int32_t to) {
     for (int32_t i = from; i < to; ++i) {
-      const Finding& finding = findings.items[i];
-      if (finding.line > 0) {
+      const Record& record = result.records[i];
+      if (record.line > 0) {
         write_text(session, "Line ");
-        Number line = number(finding.line);
+        Number line = number(record.line);
         write_bytes(session, line.digits, static_cast<size_t>(line.length));
         write_text(session, ": ");
       }
-      write_bytes(session, findings.text + finding.start, static_cast<size_t>(finding.length));
+      write_text(session, record.text);
       write_text(session, "\n");
     }
   };
@@ -171,6 +173,6 @@ void write_report(Session* session, const CheckResult& result) {
   write_entries(0, result.finding_count);
   write_count(session, result.finding_count, " finding\n", " findings\n");
   if (result.note_count == 0) return;
-  write_entries(result.finding_count, findings.count);
+  write_entries(result.finding_count, result.record_count);
   write_count(session, result.note_count, " note\n", " notes\n");
 }

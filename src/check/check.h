@@ -21,7 +21,8 @@ struct PartCounts {
 
 // What a check found, in the session's arena.
 struct CheckResult {
-  Findings findings;  // in the order of the report
+  Record* records = nullptr;  // in the order of the report: the findings proper, then the notes
+  int32_t record_count = 0;
   int32_t finding_count = 0;
   int32_t note_count = 0;
   bool complete = false;       // every section could be read: the counts are known
@@ -29,7 +30,7 @@ struct CheckResult {
   char* forms_note = nullptr;  // the note on form groups after "Forms: ", when complete and some entry holds one
 };
 
-/// Checks the poet file at `path`. Its findings stay in the session's arena;
+/// Checks the poet file at `path`. Its records stay in the session's arena;
 /// the scratch is given back. Ends the call only when memory cannot be had.
 CheckResult check_poet_file(Session* session, const char* path);
 

@@ -71,7 +71,7 @@ void append(Session* session, Findings* findings, std::string_view part) {
   auto length = static_cast<int64_t>(part.size());
   if (findings->text_length + length > findings->text_capacity) {
     int64_t capacity = std::max(2 * findings->text_capacity, findings->text_length + length + 1024);
-    findings->text = grow_array(session, &session->arena, findings->text, findings->text_length, capacity);
+    findings->text = grow_array(session, &session->scratch, findings->text, findings->text_length, capacity);
     findings->text_capacity = capacity;
   }
   std::memcpy(findings->text + findings->text_length, part.data(), part.size());
@@ -83,7 +83,7 @@ void add(Session* session, Findings* findings, int32_t line, FindingKind kind, S
          std::initializer_list<std::string_view> parts) {
   if (findings->count == findings->capacity) {
     findings->capacity = findings->capacity == 0 ? 64 : 2 * findings->capacity;
-    findings->items = grow_array(session, &session->arena, findings->items, findings->count, findings->capacity);
+    findings->items = grow_array(session, &session->scratch, findings->items, findings->count, findings->capacity);
   }
   findings->items[findings->count] = Finding{line, findings->count, kind, severity, findings->text_length, 0, 0, 0};
   ++findings->count;
@@ -131,9 +131,22 @@ Number number(int64_t value) {
   return n;
 }
 
-void sort_findings(Findings* findings) {
+Record* records_of(Session* session, Arena* arena, Findings* findings) {
   std::sort(findings->items, findings->items + findings->count, [](const Finding& a, const Finding& b) {
     if (a.severity != b.severity) return a.severity < b.severity;
     return a.line != b.line ? a.line < b.line : a.order < b.order;
   });
+  auto records = allocate_array<Record>(session, arena, std::max(findings->count, 1), nullptr);
+  for (int32_t i = 0; i < findings->count; ++i) {
+    const Finding& finding = findings->items[i];
+    const char* from = findings->text + finding.start;
+    char* text = copy_text(session, arena, from, static_cast<size_t>(finding.length));
+    // The fix ends the text, so it is the text's own end; the message has a
+    // copy of its own when a fix follows it.
+    const char* message = finding.message_length == finding.length
+                              ? text
+                              : copy_text(session, arena, from, static_cast<size_t>(finding.message_length));
+    records[i] = Record{finding.line, finding.kind, finding.severity, text, message, text + finding.fix_start};
+  }
+  return records;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+struct Arena;
 struct Session;
 
 // How bad a finding is. A finding proper is a fault, or a part that can never
@@ -85,8 +86,8 @@ struct Finding {
   int64_t fix_start;       // where the fix begins within the text; length when there is none
 };
 
-// The findings of one check, in arrays of its session's arena that grow as
-// they are added, so that they outlive the check for its caller.
+// The findings of one check while it runs, in arrays of its session's
+// scratch that grow as they are added.
 struct Findings {
   Finding* items = nullptr;
   int32_t count = 0;
@@ -147,6 +148,17 @@ void extend_by_list(Session* session, Findings* findings, int32_t count, Item it
   }
 }
 
-/// Puts the findings in the order of the report: the findings proper before
-/// the notes, each in the order of their lines, the file's own first.
-void sort_findings(Findings* findings);
+// A finding as the check gives it to its caller: its texts NUL-terminated.
+struct Record {
+  int32_t line;  // from 1, or 0 for the file as a whole
+  FindingKind kind;
+  Severity severity;
+  const char* text;     // the message and then the fix, as the report gives it
+  const char* message;  // what is wrong
+  const char* fix;      // how to mend it, the end of the text; "" for none
+};
+
+/// The findings as records in `arena`, in the order of the report: the
+/// findings proper before the notes, each in the order of their lines, the
+/// file's own first. Ends the call when they cannot be had.
+Record* records_of(Session* session, Arena* arena, Findings* findings);

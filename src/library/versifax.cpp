@@ -39,12 +39,6 @@ struct versifax_findings {
   Session session;
   CheckResult result;
   char* report = nullptr;
-  // Each record's texts, NUL-terminated, by record.
-  struct Texts {
-    const char* text;
-    const char* message;
-    const char* fix;
-  }* texts = nullptr;
 };
 
 namespace {
@@ -156,17 +150,6 @@ int check(versifax_findings** findings, char** message, CheckIn check_in) {
   Session* session = &made->session;
   int status = run_in_session(session, message, [&] {
     made->result = check_in(session);
-    const Findings& records = made->result.findings;
-    made->texts =
-        allocate_array<versifax_findings::Texts>(session, &session->arena, std::max(records.count, 1), nullptr);
-    for (int32_t i = 0; i < records.count; ++i) {
-      const Finding& record = records.items[i];
-      const char* text = records.text + record.start;
-      made->texts[i] = {copy_text(session, &session->arena, text, static_cast<size_t>(record.length)),
-                        copy_text(session, &session->arena, text, static_cast<size_t>(record.message_length)),
-                        copy_text(session, &session->arena, text + record.fix_start,
-                                  static_cast<size_t>(record.length - record.fix_start))};
-    }
     write_report(session, made->result);
   });
   if (status == VERSIFAX_OK) {
@@ -186,13 +169,9 @@ int check(versifax_findings** findings, char** message, CheckIn check_in) {
 }
 
 // Record `index` of `findings`, or null when there is none.
-const Finding* record_at(const versifax_findings* findings, int32_t index) {
-  if (findings == nullptr || index < 0 || index >= findings->result.findings.count) return nullptr;
-  return &findings->result.findings.items[index];
-}
-
-const versifax_findings::Texts* texts_at(const versifax_findings* findings, int32_t index) {
-  return record_at(findings, index) != nullptr ? &findings->texts[index] : nullptr;
+const Record* record_at(const versifax_findings* findings, int32_t index) {
+  if (findings == nullptr || index < 0 || index >= findings->result.record_count) return nullptr;
+  return &findings->result.records[index];
 }
 
 }  // namespace
@@ -316,38 +295,38 @@ int32_t versifax_findings_count(const versifax_findings* findings, int32_t sever
 }
 
 int32_t versifax_record_count(const versifax_findings* findings) {
-  return findings != nullptr ? findings->result.findings.count : -1;
+  return findings != nullptr ? findings->result.record_count : -1;
 }
 
 int32_t versifax_record_line(const versifax_findings* findings, int32_t index) {
-  const Finding* record = record_at(findings, index);
+  const Record* record = record_at(findings, index);
   return record != nullptr ? record->line : -1;
 }
 
 int32_t versifax_record_severity(const versifax_findings* findings, int32_t index) {
-  const Finding* record = record_at(findings, index);
+  const Record* record = record_at(findings, index);
   if (record == nullptr) return -1;
   return record->severity == Severity::note ? VERSIFAX_NOTE : VERSIFAX_FINDING;
 }
 
 const char* versifax_record_kind(const versifax_findings* findings, int32_t index) {
-  const Finding* record = record_at(findings, index);
+  const Record* record = record_at(findings, index);
   return record != nullptr ? finding_kind_name(record->kind) : nullptr;
 }
 
 const char* versifax_record_text(const versifax_findings* findings, int32_t index) {
-  const auto* texts = texts_at(findings, index);
-  return texts != nullptr ? texts->text : nullptr;
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->text : nullptr;
 }
 
 const char* versifax_record_message(const versifax_findings* findings, int32_t index) {
-  const auto* texts = texts_at(findings, index);
-  return texts != nullptr ? texts->message : nullptr;
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->message : nullptr;
 }
 
 const char* versifax_record_fix(const versifax_findings* findings, int32_t index) {
-  const auto* texts = texts_at(findings, index);
-  return texts != nullptr ? texts->fix : nullptr;
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->fix : nullptr;
 }
 
 int32_t versifax_findings_part(const versifax_findings* findings, int32_t part) {

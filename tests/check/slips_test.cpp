@@ -344,10 +344,8 @@ TEST_F(SlipTest, TheQualitiesByRoleAreCheckedUpToTheirBudgetExactly) {
         "the king(he)/person/\nthe moon(it)/thing/\n" + numbered_lines(many_typed, "n#(it)/a/b/"),
         "/person/thing/\n*sub saw *obj\n/q/z/\n*sub hid *obj\n", "/person/\n" + numbered_lines(3201, "crown #(it)/q/"));
     CheckResult result = check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
-    const Finding* items = result.findings.items;
-    auto count = std::count_if(items, items + result.findings.count, [](const Finding& finding) {
-      return finding.kind == FindingKind::quality_never_appears;
-    });
+    auto count = std::count_if(result.records, result.records + result.record_count,
+                               [](const Record& record) { return record.kind == FindingKind::quality_never_appears; });
     release_session(&session);
     return count;
   };
