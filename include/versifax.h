@@ -5,8 +5,9 @@
  * program (`versifax FILE -S<seed> -L<lines> -W<width>`).
  *
  * Every call returns VERSIFAX_OK (0) on success and another status on
- * failure. On failure `*message` (or `*report`) is the text that the console
- * program prints for the same fault, byte for byte; a lack of memory always
+ * failure. On failure `*message` is the text that the console program
+ * prints for the same fault, byte for byte (a check gives its findings as
+ * records instead, and the report -C prints); a lack of memory always
  * comes with at least "Ran out of memory\n". Release it with
  * versifax_free_text. `message` may be NULL for a caller that wants only the
  * status. The library prints nothing and never ends the process: a fault, an

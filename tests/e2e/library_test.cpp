@@ -202,6 +202,20 @@ std::map<std::string, std::vector<std::string>> records_table() {
   return table;
 }
 
+TEST(LibraryTest, TheRecordsOfEachShippedVocabularyGiveTheConsolesReport) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(VERSIFAX_EXAMPLES)) {
+    std::string path = entry.path().string();
+    if (entry.path().extension() != ".txt") continue;
+    versifax_findings* findings;
+    ASSERT_EQ(versifax_check_file(path.c_str(), &findings, nullptr), VERSIFAX_OK) << path;
+    EXPECT_EQ(report_of_records(findings), run_to_end({path, "-C"}, "").output.out) << path;
+    versifax_free_findings(findings);
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
 TEST(LibraryTest, EachBrokenOrSlippedFileGivesTheRecordsOfItsTable) {
   auto table = records_table();
   ASSERT_GT(table.size(), 20u);

@@ -251,6 +251,50 @@ TEST(LibraryApiTest, TheRecordsOfACheckGiveEachPartOfEachFinding) {
   EXPECT_EQ(versifax_findings_report(nullptr), nullptr);
 }
 
+// A noun too long for any line: a poem that draws it first has no line, and
+// every way to compose says so, with the empty poem and the next seed.
+TEST(LibraryApiTest, APoemOfNoLineThoughLinesWereAskedIsSaidToBeEmpty) {
+  reset_test_platform();
+  std::string text = poet_text(std::string(64000, 'n') + "(it)/a/\nthe queen(she)/a/\n");
+  versifax_poet* poet;
+  ASSERT_EQ(versifax_load_bytes(text.data(), text.size(), &poet, nullptr), VERSIFAX_OK);
+  versifax_composer* composer;
+  ASSERT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
+  int empty = 0, written = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    uint32_t with = seed, alone = seed;
+    const char* poem;
+    size_t length;
+    char* message;
+    int status = versifax_compose_with(composer, &with, 6, 60, &poem, &length, &message);
+    char* copy;
+    char* copy_message;
+    EXPECT_EQ(versifax_compose(poet, &alone, 6, 60, &copy, &copy_message), status) << seed;
+    EXPECT_EQ(alone, with) << seed;
+    EXPECT_EQ(std::string(copy), std::string(poem, length)) << seed;
+    if (status == VERSIFAX_EMPTY_POEM) {
+      ++empty;
+      EXPECT_EQ(length, 0u) << seed;
+      EXPECT_NE(with, seed) << "the seed moves on";
+      EXPECT_NE(std::string(message).find("64000 bytes"), std::string::npos);
+      versifax_free_text(message);
+      versifax_free_text(copy_message);
+    } else {
+      ++written;
+      EXPECT_EQ(status, VERSIFAX_OK) << seed;
+      EXPECT_GT(length, 0u) << seed;
+    }
+    versifax_free_text(copy);
+    // No line asked is no empty poem.
+    EXPECT_EQ(versifax_compose_with(composer, &with, 0, 60, &poem, &length, nullptr), VERSIFAX_OK);
+  }
+  EXPECT_GT(empty, 0);
+  EXPECT_GT(written, 0);
+  versifax_free_composer(composer);
+  versifax_free_poet(poet);
+  EXPECT_EQ(heap_blocks_outstanding(), 0);
+}
+
 TEST(LibraryApiTest, TheVersionMacrosAreTheLibrarysVersion) {
   EXPECT_EQ(std::to_string(VERSIFAX_VERSION_MAJOR) + "." + std::to_string(VERSIFAX_VERSION_MINOR) + "." +
                 std::to_string(VERSIFAX_VERSION_PATCH),
