@@ -107,11 +107,11 @@ void add_note(Session* session, Findings* findings, int32_t line, FindingKind ki
               std::initializer_list<std::string_view> parts);
 
 /// Appends `part` to the message of the finding added last, for findings
-/// built in steps.
+/// built in steps; before its fix, if it has one.
 void extend_finding(Session* session, Findings* findings, std::string_view part);
 
 /// Ends the message of the finding added last with `joint` (": " or ". "),
-/// and gives it the fix made of `parts`.
+/// and gives it the fix made of `parts`, which ends its text.
 void add_fix(Session* session, Findings* findings, std::string_view joint,
              std::initializer_list<std::string_view> parts);
 
