@@ -120,6 +120,24 @@ test('check gives the records of the table of broken and slipped files', { skip 
   }
 });
 
+test('compose throws for a poem that no line fits in, with the seed of the next poem, as the console prints it empty', { skip }, async () => {
+  const path = join(root, 'tests/check/records/slips_of_nouns.txt');
+  const poet = await loadPoet(new Uint8Array(readFileSync(path)));
+  let empty = 0;
+  for (let seed = 1; seed <= 40; ++seed) {
+    try {
+      poet.compose({ seed });
+    } catch (error) {
+      assert.equal(error.emptyPoem, true);
+      assert.match(error.message, /64000 bytes/);
+      ++empty;
+    }
+  }
+  assert.ok(empty > 0);
+  assert.equal(composeLikeBatch(poet, { seed: 1, count: 40 }), run(path, ['-S1', '-N40', '-I']).toString());
+  poet.free();
+});
+
 test('check gives the note on form groups apart from the findings, and null without form groups', { skip }, async () => {
   const mountain = readFileSync(join(root, 'examples/mountain-winter.txt'));
   const one = [
