@@ -64,11 +64,15 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
     status = versifax_compose_with_options(composer, &seed, settings.poem.get(), &poem, &length, &message);
     expect_message(status, message);
     versifax_free_text(message);
-    if (status != VERSIFAX_OK) break;
-    if (std::strlen(poem) != length) __builtin_trap();
+    if (status != VERSIFAX_OK && status != VERSIFAX_EMPTY_POEM) break;
+    // A poem of no line, though lines were asked, is said to be one.
+    if (std::strlen(poem) != length ||
+        (status == VERSIFAX_EMPTY_POEM) != (length == 0 && versifax_options_lines(settings.poem.get()) > 0))
+      __builtin_trap();
     char* copy;
     status = versifax_compose_options(poet, &alone, settings.poem.get(), &copy, &message);
-    if (status == VERSIFAX_OK && (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
+    if ((status == VERSIFAX_OK || status == VERSIFAX_EMPTY_POEM) &&
+        (alone != seed || std::string_view(copy) != std::string_view(poem, length)))
       __builtin_trap();
     versifax_free_text(copy);
     versifax_free_text(message);
@@ -102,10 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   reset_test_platform();
   if (settings.check_vocabulary) {
-    char* report;
-    int status = versifax_check(poet.data(), poet.size(), &report);
-    expect_message(status, report);
-    versifax_free_text(report);
+    versifax_findings* findings;
+    char* message;
+    int status = versifax_check(poet.data(), poet.size(), &findings, &message);
+    if (status == VERSIFAX_NO_MEMORY) expect_message(status, message);
+    if (findings != nullptr && versifax_findings_report(findings) == nullptr) __builtin_trap();
+    // A file the check finds nothing in loads.
+    if (status == VERSIFAX_OK && versifax_findings_count(findings, VERSIFAX_FINDING) == 0) {
+      versifax_poet* loaded;
+      if (versifax_load_bytes(poet.data(), poet.size(), &loaded, nullptr) != VERSIFAX_OK) __builtin_trap();
+      versifax_free_poet(loaded);
+    }
+    versifax_free_findings(findings);
+    versifax_free_text(message);
   } else {
     versifax_poet* loaded;
     char* message;

@@ -5,8 +5,9 @@
  * program (`versifax FILE -S<seed> -L<lines> -W<width>`).
  *
  * Every call returns VERSIFAX_OK (0) on success and another status on
- * failure. On failure `*message` (or `*report`) is the text that the console
- * program prints for the same fault, byte for byte; a lack of memory always
+ * failure. On failure `*message` is the text that the console program
+ * prints for the same fault, byte for byte (a check gives its findings as
+ * records instead, and the report -C prints); a lack of memory always
  * comes with at least "Ran out of memory\n". Release it with
  * versifax_free_text. `message` may be NULL for a caller that wants only the
  * status. The library prints nothing and never ends the process: a fault, an
@@ -46,6 +47,7 @@ extern "C" {
 #define VERSIFAX_FAULT 1        /* the poet file cannot be loaded, or its check ended at a fault */
 #define VERSIFAX_NO_MEMORY 2    /* a block of memory could not be had */
 #define VERSIFAX_BAD_ARGUMENT 3 /* a pointer the call needs is NULL; nothing is written to *message */
+#define VERSIFAX_EMPTY_POEM 4   /* lines were asked, but not one fits in a poem's 64000 bytes: the poem is empty */
 
 /* A loaded vocabulary; opaque. */
 typedef struct versifax_poet versifax_poet;
@@ -83,7 +85,11 @@ VERSIFAX_API int versifax_load_bytes(const char* bytes, size_t size, versifax_po
    give an empty poem, a width of 0 or less no wrapping). *seed becomes the
    state for the next poem, the number that -I prints before it. *poem is the
    poem's text as the console prints it after its two line feeds: its lines,
-   each ending in ",\n" but the last, which ends in ".\n". */
+   each ending in ",\n" but the last, which ends in ".\n". When lines were
+   asked but the first does not fit in a poem (an entry of the vocabulary is
+   too long: -C names it), the call gives VERSIFAX_EMPTY_POEM, with the empty
+   poem that the console prints and a message that says so, and *seed moves
+   on as for any poem. */
 VERSIFAX_API int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, int32_t width, char** poem,
                                   char** message);
 
@@ -154,23 +160,80 @@ VERSIFAX_API int versifax_compose_with_options(versifax_composer* composer, uint
 /* Releases a composer; NULL is ignored. */
 VERSIFAX_API void versifax_free_composer(versifax_composer* composer);
 
-/* Writes into *report what -C prints for a poet file held in `size` bytes at
-   `bytes` (never NULL):
-   its counts and every finding when the file can be read through
-   (VERSIFAX_OK), or the findings up to a fault that leaves the rest
-   unreadable (VERSIFAX_FAULT). On VERSIFAX_NO_MEMORY *report holds the
-   messages of the exhausted heap instead. */
-VERSIFAX_API int versifax_check(const char* bytes, size_t size, char** report);
+/* The check of -C. A check gives its findings as records, each with its
+   line, kind, severity, message and fix, and the report -C prints, written
+   from them. */
+
+/* Severities. A finding is a fault, or a part that can never appear as
+   written; a note is a slip that loses no poem. -C ends with status 0 when
+   a check has no finding, whatever its notes. */
+#define VERSIFAX_FINDING 0
+#define VERSIFAX_NOTE 1
+
+/* The parts of a vocabulary that the report counts. */
+#define VERSIFAX_TYPES 0
+#define VERSIFAX_NOUNS 1
+#define VERSIFAX_VERBS 2
+#define VERSIFAX_EXCLAMATIONS 3
+#define VERSIFAX_QUALITIES 4
+#define VERSIFAX_WITH_FORMS 5 /* nouns, verbs and qualities that hold form groups */
+
+/* The findings of one check; opaque. */
+typedef struct versifax_findings versifax_findings;
+
+/* Checks the poet file held in `size` bytes at `bytes` (never NULL) as -C
+   does, into *findings: VERSIFAX_OK when every section can be read, or
+   VERSIFAX_FAULT when a fault leaves the rest unreadable (the findings up to
+   it, and no counts). On VERSIFAX_NO_MEMORY *findings is NULL and *message
+   holds the messages of the exhausted heap; otherwise *message is NULL.
+   `message` may be NULL. Release the findings with versifax_free_findings. */
+VERSIFAX_API int versifax_check(const char* bytes, size_t size, versifax_findings** findings, char** message);
 
 /* The same for the poet file at `path`; a file that cannot be opened or read
    is a finding. */
-VERSIFAX_API int versifax_check_file(const char* path, char** report);
+VERSIFAX_API int versifax_check_file(const char* path, versifax_findings** findings, char** message);
 
-/* The number of findings a report of versifax_check or versifax_check_file
-   holds, as its last line gives it; -1 for a text that is no such report.
-   A vocabulary with no finding is one -C passes: the console then ends with
-   status 0. */
-VERSIFAX_API int32_t versifax_report_findings(const char* report);
+/* The report that -C prints for the check: the counts, when every section
+   can be read, and the note on form groups; each finding as "Line N: text"
+   (the text alone for the file as a whole), then "1 finding" or "N
+   findings"; then, when there are notes, each note and "1 note" or "N
+   notes". It lives as long as the findings. */
+VERSIFAX_API const char* versifax_findings_report(const versifax_findings* findings);
+
+/* The number of records of `severity` (VERSIFAX_FINDING or VERSIFAX_NOTE);
+   -1 for another severity. */
+VERSIFAX_API int32_t versifax_findings_count(const versifax_findings* findings, int32_t severity);
+
+/* The number of records, findings and notes: the records are numbered from
+   0 in the order of the report, the findings first. */
+VERSIFAX_API int32_t versifax_record_count(const versifax_findings* findings);
+
+/* Record `index` of the check: its line in the file as written, from 1, or
+   0 for the file as a whole; its severity; its kind, a stable name such as
+   "no_gender" that the guide to the poet file lists; its text, as the
+   report gives it after "Line N: "; the message, which says what is wrong;
+   and the fix, which says how to mend it ("" for a record that has none).
+   The texts live as long as the findings; an index out of range gives -1 or
+   NULL. */
+VERSIFAX_API int32_t versifax_record_line(const versifax_findings* findings, int32_t index);
+VERSIFAX_API int32_t versifax_record_severity(const versifax_findings* findings, int32_t index);
+VERSIFAX_API const char* versifax_record_kind(const versifax_findings* findings, int32_t index);
+VERSIFAX_API const char* versifax_record_text(const versifax_findings* findings, int32_t index);
+VERSIFAX_API const char* versifax_record_message(const versifax_findings* findings, int32_t index);
+VERSIFAX_API const char* versifax_record_fix(const versifax_findings* findings, int32_t index);
+
+/* The count of `part` (VERSIFAX_TYPES ... VERSIFAX_WITH_FORMS) that heads the
+   report, or -1 when the sections could not all be read or for another
+   part. */
+VERSIFAX_API int32_t versifax_findings_part(const versifax_findings* findings, int32_t part);
+
+/* The note on form groups that follows the counts, after its "Forms: ", as
+   "3 entries hold form groups, which only -F chooses; ...", or NULL when no
+   entry holds one or the sections could not all be read. It is no record. */
+VERSIFAX_API const char* versifax_findings_forms_note(const versifax_findings* findings);
+
+/* Releases the findings of a check; NULL is ignored. */
+VERSIFAX_API void versifax_free_findings(versifax_findings* findings);
 
 /* Whether the vocabulary holds form groups ("{waits|wait}", "{I|me}",
    "{*obj}"): nonzero when it does, 0 when not or for NULL. Only fluent

@@ -4,6 +4,7 @@ Run by CTest with VERSIFAX_LIBRARY (the shared library), VERSIFAX_BINARY (the
 console program) and VERSIFAX_EXAMPLES (the shipped vocabularies) set.
 """
 
+import glob
 import os
 import subprocess
 import tempfile
@@ -16,6 +17,22 @@ BINARY = os.environ.get("VERSIFAX_BINARY", "versifax")
 EXAMPLES = os.environ.get("VERSIFAX_EXAMPLES", "examples")
 SHIPPED = [os.path.join(EXAMPLES, name) for name in ("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt")]
 BROKEN = b"&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king/a/\n&ENDNOUNS\n"
+TESTS = os.path.join(os.path.dirname(os.path.abspath(EXAMPLES)), "tests")
+RECORDS = os.path.join(TESTS, "check", "records")
+FIXTURES = sorted(glob.glob(os.path.join(TESTS, "e2e", "poets", "**", "*.txt"), recursive=True) +
+                  glob.glob(os.path.join(RECORDS, "*.txt")))
+
+
+def records_table():
+    """The table of broken and slipped poet files: by file, the kind, line and
+    severity of each record, in the order of the report."""
+    table = {}
+    with open(os.path.join(TESTS, "check", "records.table")) as lines:
+        for line in lines:
+            if line.strip() and not line.startswith("#"):
+                name, number, kind, severity = line.split()
+                table.setdefault(name, []).append((kind, int(number), severity))
+    return table
 
 
 # A vocabulary in Latin-1: "é", "ê", "è" and "â" are single bytes that are no
@@ -167,25 +184,83 @@ class FaultTest(unittest.TestCase):
             versifax.Poet(path=SHIPPED[0], data=b"")
 
 
+def report_of_records(checked):
+    """The report of a Check written again from its records and counts alone."""
+    report = ""
+    if checked.counts is not None:
+        report += "".join(f"{part.capitalize()}: {count}\n" for part, count in checked.counts.items())
+    if checked.forms is not None:
+        report += f"Forms: {checked.forms[1]}\n"
+    for severity, one in (("finding", "finding"), ("note", "note")):
+        records = [finding for finding in checked.findings if finding.severity == severity]
+        if severity == "note" and not records:
+            break
+        for finding in records:
+            report += (f"Line {finding.line}: " if finding.line > 0 else "") + finding.text + "\n"
+        report += f"{len(records)} {one}{'' if len(records) == 1 else 's'}\n"
+    return report
+
+
 class CheckTest(unittest.TestCase):
+    def assert_is_the_consoles(self, checked, path):
+        self.assertEqual(checked.report, console(path, "-C"), path)
+        self.assertEqual(str(checked), checked.report)
+        self.assertEqual(report_of_records(checked), checked.report, path)
+        for finding in checked.findings:
+            self.assertTrue(finding.text.startswith(finding.message), finding)
+            self.assertTrue(finding.text.endswith(finding.fix), finding)
+        status = subprocess.run([BINARY, path, "-C"], stdin=subprocess.DEVNULL, capture_output=True).returncode
+        self.assertEqual(status, 0 if checked.passes else 1, path)
+
     def test_the_report_is_the_consoles(self):
         for path in SHIPPED:
             with open(path, "rb") as file:
-                self.assertEqual(versifax.check(file.read()), console(path, "-C"), path)
-        with tempfile.NamedTemporaryFile(suffix=".txt") as file:
-            file.write(BROKEN)
-            file.flush()
-            self.assertEqual(versifax.check(BROKEN), console(file.name, "-C"))
+                self.assert_is_the_consoles(versifax.check(file.read()), path)
+        with poet_file(BROKEN) as file:
+            self.assert_is_the_consoles(versifax.check(BROKEN), file.name)
 
     def test_a_report_of_a_file_is_the_consoles(self):
         for path in SHIPPED:
-            self.assertEqual(versifax.check_file(path), console(path, "-C"), path)
+            self.assert_is_the_consoles(versifax.check_file(path), path)
         with poet_file(BROKEN) as file:
-            self.assertEqual(versifax.check_file(file.name), console(file.name, "-C"))
+            self.assert_is_the_consoles(versifax.check_file(file.name), file.name)
             self.assertEqual(versifax.check_file(file.name), versifax.check(BROKEN))
         missing = "/nonexistent/poet.txt"
-        self.assertEqual(versifax.check_file(missing), console(missing, "-C"))
-        self.assertIn(missing, versifax.check_file(missing))
+        checked = versifax.check_file(missing)
+        self.assert_is_the_consoles(checked, missing)
+        self.assertEqual(checked.findings[0][:3], (0, "cannot_open", "finding"))
+        self.assertIn(missing, checked.report)
+
+    def test_every_fixture_gives_the_records_of_the_consoles_report(self):
+        for path in FIXTURES:
+            self.assert_is_the_consoles(versifax.check_file(path), path)
+
+    def test_a_poem_that_no_line_fits_in_raises_with_the_next_seed(self):
+        path = os.path.join(RECORDS, "slips_of_nouns.txt")
+        expected = console(path, "-N40", "-I", "-S1")
+        with versifax.Poet(path=path) as poet:
+            out, seed, empty = "", 1, 0
+            for _ in range(40):
+                try:
+                    poem, next_seed = poet.compose(seed)
+                except versifax.VersifaxError as error:
+                    self.assertEqual(error.status, 4)
+                    self.assertIn("64000 bytes", str(error))
+                    poem, next_seed, empty = "", error.next_seed, empty + 1
+                out += f"\n\n-S{seed}\n{poem}"
+                seed = next_seed
+        self.assertEqual(out, expected)
+        self.assertGreater(empty, 0)
+
+    def test_the_table_of_broken_and_slipped_files_gives_its_records(self):
+        table = records_table()
+        self.assertEqual(sorted(table), sorted(os.listdir(RECORDS)))
+        for name, expected in table.items():
+            path = os.path.join(RECORDS, name)
+            with open(path, "rb") as file:
+                checked = versifax.check(file.read())
+            self.assertEqual([(f.kind, f.line, f.severity) for f in checked.findings], expected, name)
+            self.assert_is_the_consoles(versifax.check_file(path), path)
 
     def test_version_is_the_consoles(self):
         self.assertEqual(f"versifax {versifax.version()}\n", console("--version"))
@@ -212,8 +287,8 @@ class Latin1Test(unittest.TestCase):
         with poet_file(untyped) as file:
             expected = console_bytes(file.name, "-C")
             self.assertIn(b'"la th\xe9i\xe8re(it)"', expected)
-            for report in (versifax.check_file(file.name), versifax.check(untyped)):
-                self.assertEqual(report.encode("utf-8", "surrogateescape"), expected)
+            for checked in (versifax.check_file(file.name), versifax.check(untyped)):
+                self.assertEqual(checked.report.encode("utf-8", "surrogateescape"), expected)
 
     def test_text_decoded_as_latin_1_is_another_vocabulary(self):
         with versifax.Poet(data=LATIN_1.decode("latin-1")) as poet:

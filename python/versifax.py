@@ -8,7 +8,10 @@ standard library:
     poem, seed = poet.compose(7)            # as `versifax FILE -S7`
     poem, seed = poet.compose(seed, lines=3, width=40)
     poem, seed = poet.compose(seed, fluent=True)  # as `versifax FILE -F`
-    print(versifax.check_file("mine.txt"))   # as `versifax mine.txt -C`
+    checked = versifax.check_file("mine.txt")  # as `versifax mine.txt -C`
+    print(checked.report)
+    for finding in checked.findings:          # line, kind, severity, message, fix, text
+        print(finding.line, finding.kind, finding.severity)
 
 A poet file that cannot be loaded raises VersifaxError, whose text is the
 console program's message. A seed is a uint32, lines and width are int32, as
@@ -30,15 +33,16 @@ import ctypes
 import ctypes.util
 import operator
 import os
+import typing
 
-__all__ = ["Poet", "VersifaxError", "check", "check_file", "defaults", "version"]
+__all__ = ["Check", "Finding", "Poet", "VersifaxError", "check", "check_file", "defaults", "version"]
 
 # Where the library is installed, from this file and as configured; filled
 # in when the binding is installed.
 _LIBRARY_FROM_HERE = "@VERSIFAX_LIBRARY_FROM_BINDING@"
 _INSTALLED_LIBRARY = "@VERSIFAX_INSTALLED_LIBRARY@"
 
-_OK, _FAULT, _NO_MEMORY, _BAD_ARGUMENT = 0, 1, 2, 3
+_OK, _FAULT, _NO_MEMORY, _BAD_ARGUMENT, _EMPTY_POEM = 0, 1, 2, 3, 4
 
 
 class VersifaxError(Exception):
@@ -102,8 +106,22 @@ for _name in ("lines", "width", "fluent"):
     getattr(_lib, "versifax_options_" + _name).restype = ctypes.c_int32
 _lib.versifax_compose_options.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32), ctypes.c_void_p,
                                           ctypes.POINTER(_text), ctypes.POINTER(_text)]
-_lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_text)]
-_lib.versifax_check_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(_text)]
+
+# The check: its findings as records.
+_findings = ctypes.c_void_p
+_lib.versifax_check.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_findings), ctypes.POINTER(_text)]
+_lib.versifax_check_file.argtypes = [ctypes.c_char_p, ctypes.POINTER(_findings), ctypes.POINTER(_text)]
+_lib.versifax_free_findings.argtypes = [_findings]
+for _call, _result in (("versifax_findings_report", ctypes.c_char_p), ("versifax_findings_count", ctypes.c_int32),
+                       ("versifax_record_count", ctypes.c_int32), ("versifax_record_line", ctypes.c_int32),
+                       ("versifax_record_severity", ctypes.c_int32), ("versifax_record_kind", ctypes.c_char_p),
+                       ("versifax_record_text", ctypes.c_char_p), ("versifax_record_message", ctypes.c_char_p),
+                       ("versifax_record_fix", ctypes.c_char_p), ("versifax_findings_part", ctypes.c_int32),
+                       ("versifax_findings_forms_note", ctypes.c_char_p)):
+    getattr(_lib, _call).restype = _result
+    getattr(_lib, _call).argtypes = [_findings] + ([] if _call in ("versifax_findings_report", "versifax_record_count",
+                                                                   "versifax_findings_forms_note")
+                                                   else [ctypes.c_int32])
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
 _lib.versifax_free_text.argtypes = [_text]
 _lib.versifax_version.restype = ctypes.c_char_p
@@ -197,7 +215,9 @@ class Poet:
         and role, no repeated or muddled lines); an option left as None has
         the library's default, as the console's (see defaults()). Returns the
         poem and the state for the next poem, the number -I prints before
-        it."""
+        it. When lines were asked but not one fits in a poem (an entry is too
+        long: -C names it), raises VersifaxError with status 4 and the next
+        state as its next_seed."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
         state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
@@ -215,9 +235,14 @@ class Poet:
             message = _text()
             status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), options.handle,
                                                    ctypes.byref(poem), ctypes.byref(message))
-        if status != _OK:
+        if status == _OK:
+            return _take(poem), state.value
+        _take(poem)  # the empty poem of one that no line fits in, if any
+        if status != _EMPTY_POEM:
             _fail(status, _take(message))
-        return _take(poem), state.value
+        error = VersifaxError(_take(message), status)
+        error.next_seed = state.value
+        raise error
 
     def close(self):
         """Releases the vocabulary and all its memory."""
@@ -235,26 +260,91 @@ class Poet:
         self.close()
 
 
-def _report(status, report):
-    text = _take(report)
+_SEVERITIES = ("finding", "note")  # by VERSIFAX_FINDING and VERSIFAX_NOTE
+_PARTS = ("types", "nouns", "verbs", "exclamations", "qualities")
+
+
+class Finding(typing.NamedTuple):
+    """One record of a check: its line in the file as written (0 for the file
+    as a whole); its kind, a stable name such as "no_gender"; its severity,
+    "finding" (a fault, or a part that can never appear as written) or
+    "note" (a slip that loses no poem); what is wrong, the message; how to
+    mend it, the fix ("" when it has none); and its text as the report gives
+    it after "Line N: "."""
+
+    line: int
+    kind: str
+    severity: str
+    message: str
+    fix: str
+    text: str
+
+
+class Check(typing.NamedTuple):
+    """What a check gives: the report -C prints, its records in the report's
+    order (the findings, then the notes), the counts that head it (a dict by
+    part, or None when its sections cannot all be read) and the note on form
+    groups after the counts, as (count, text after "Forms: "), or None. str()
+    of it is the report."""
+
+    report: str
+    findings: list
+    counts: typing.Optional[dict]
+    forms: typing.Optional[tuple]
+
+    def __str__(self):
+        return self.report
+
+    @property
+    def passes(self):
+        """Whether -C ends with status 0: no finding, whatever the notes."""
+        return not any(finding.severity == "finding" for finding in self.findings)
+
+
+def _decoded(text):
+    return text.decode("utf-8", "surrogateescape")
+
+
+def _checked(status, findings, message):
+    """The Check of a call's findings, which are then released."""
     if status not in (_OK, _FAULT):
-        _fail(status, text)
-    return text
+        _fail(status, _take(message))
+    try:
+        handle = findings.value
+        records = [Finding(_lib.versifax_record_line(handle, i), _lib.versifax_record_kind(handle, i).decode(),
+                           _SEVERITIES[_lib.versifax_record_severity(handle, i)],
+                           _decoded(_lib.versifax_record_message(handle, i)),
+                           _decoded(_lib.versifax_record_fix(handle, i)),
+                           _decoded(_lib.versifax_record_text(handle, i)))
+                   for i in range(_lib.versifax_record_count(handle))]
+        counts = None
+        if _lib.versifax_findings_part(handle, 0) >= 0:
+            counts = {part: _lib.versifax_findings_part(handle, i) for i, part in enumerate(_PARTS)}
+        note = _lib.versifax_findings_forms_note(handle)
+        forms = (_lib.versifax_findings_part(handle, 5), _decoded(note)) if note is not None else None
+        return Check(_decoded(_lib.versifax_findings_report(handle)), records, counts, forms)
+    finally:
+        _lib.versifax_free_findings(findings)
 
 
 def check(data):
-    """What -C prints for a poet file of these bytes (or this text): its counts
-    and findings, or the findings that say why it does not load."""
+    """Checks a poet file of these bytes (or this text) as -C does: the Check
+    of its report and records, the counts first when its sections can be
+    read, or the findings that say why it does not load."""
     data = _bytes_of(data)
-    report = _text()
-    return _report(_lib.versifax_check(data, len(data), ctypes.byref(report)), report)
+    findings = _findings()
+    message = _text()
+    return _checked(_lib.versifax_check(data, len(data), ctypes.byref(findings), ctypes.byref(message)), findings,
+                    message)
 
 
 def check_file(path):
-    """What -C prints for the poet file at `path`, as check() gives it for the
+    """The Check of the poet file at `path`, as check() gives it for the
     file's bytes; a file that cannot be opened or read is a finding."""
-    report = _text()
-    return _report(_lib.versifax_check_file(os.fsencode(path), ctypes.byref(report)), report)
+    findings = _findings()
+    message = _text()
+    return _checked(_lib.versifax_check_file(os.fsencode(path), ctypes.byref(findings), ctypes.byref(message)),
+                    findings, message)
 
 
 def version():

@@ -27,6 +27,12 @@ namespace {
 // this, on average, is reported: its poems come slowly.
 constexpr double most_draws = 1000;
 
+// The check of qualities by role looks at no more than this many entries of
+// many types, over all its qualities, so that a vocabulary of many thousands
+// of such entries and qualities is still checked in about a second; past it
+// a quality counts as one that appears.
+constexpr int64_t partner_budget = int64_t{50} << 20;
+
 // Pairs of nouns are all tried up to this many; a larger vocabulary is
 // sampled with as many pairs, which gives the share within a few percent.
 constexpr int64_t counted_pairs = int64_t{4} << 20;
@@ -36,6 +42,7 @@ struct TypeFacts {
   bool* carried_by_nouns;
   bool* carried;        // by a noun or a quality
   bool* used_by_verbs;  // in a verb's subject or object
+  bool* beside_used;    // carried by a noun or quality that carries a type used by verbs too
   bool typed;           // every entry has its types, so what fits what is known
 };
 
@@ -45,10 +52,15 @@ bool* new_flags(Session* session, int32_t count) {
   return flags;
 }
 
+bool carries_any(const PhraseEntry& entry, const bool* types) {
+  return std::any_of(entry.type_indices, entry.type_indices + entry.type_count, [&](int32_t t) { return types[t]; });
+}
+
 TypeFacts facts_of(Session* session, const Load& load) {
   const PoetData& poet = *load.poet;
   int32_t type_count = poet.type_count;
   TypeFacts facts{carried_types(session, poet), new_flags(session, type_count), new_flags(session, type_count),
+                  new_flags(session, type_count),
                   std::none_of(load.faults.items, load.faults.items + load.faults.count, loses_types)};
   std::copy_n(facts.carried_by_nouns, type_count, facts.carried);
   for (int32_t t = 0; t < type_count; ++t)
@@ -60,11 +72,14 @@ TypeFacts facts_of(Session* session, const Load& load) {
     facts.used_by_verbs[poet.verbs[i].subject_type] = true;
     facts.used_by_verbs[poet.verbs[i].object_type] = true;
   }
+  auto mark_if_used = [&](const PhraseEntry& entry) {
+    if (carries_any(entry, facts.used_by_verbs))
+      for (int32_t k = 0; k < entry.type_count; ++k) facts.beside_used[entry.type_indices[k]] = true;
+  };
+  std::for_each(poet.nouns, poet.nouns + poet.noun_count, mark_if_used);
+  for (int32_t t = 0; t < type_count; ++t)
+    std::for_each(poet.types[t].qualities, poet.types[t].qualities + poet.types[t].quality_count, mark_if_used);
   return facts;
-}
-
-bool carries_any(const PhraseEntry& entry, const bool* types) {
-  return std::any_of(entry.type_indices, entry.type_indices + entry.type_count, [&](int32_t t) { return types[t]; });
 }
 
 // Reports each "*" of `text` followed by letters that are not exactly a
@@ -78,10 +93,10 @@ void check_placeholders(Session* session, Findings* findings, int32_t line, cons
     if (std::any_of(std::begin(placeholder_names), std::end(placeholder_names),
                     [word](const char* name) { return word == name; }))
       continue;
-    add_finding(session, findings, line,
-                {kind, " \"", text, "\" holds \"", word,
-                 "\", which is no placeholder: the placeholders are *sub, *obj, *psub, *pobj and *ref, in lower "
-                 "case, with no letter after them."});
+    add_finding(session, findings, line, FindingKind::not_a_placeholder,
+                {kind, " \"", text, "\" holds \"", word, "\", which is no placeholder"});
+    add_fix(session, findings, ": ",
+            {"the placeholders are *sub, *obj, *psub, *pobj and *ref, in lower case, with no letter after them."});
   }
 }
 
@@ -107,10 +122,11 @@ bool braces_a_placeholder(const FormGroup& group) {
 void check_forms(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
                  FormsOf forms_of) {
   auto report_stray_closes = [&](const char* from, const char* to) {
-    for (const char* close = from; (close = static_cast<const char*>(std::memchr(close, '}', to - close))); ++close)
-      add_finding(
-          session, findings, line,
-          {kind, " \"", text, "\" holds a \"}\" that closes no group: remove it, or open its group with \"{\"."});
+    for (const char* close = from; (close = static_cast<const char*>(std::memchr(close, '}', to - close))); ++close) {
+      add_finding(session, findings, line, FindingKind::stray_close,
+                  {kind, " \"", text, "\" holds a \"}\" that closes no group"});
+      add_fix(session, findings, ": ", {"remove it, or open its group with \"{\"."});
+    }
   };
   bool verb = forms_of == forms_of_verb;
   int32_t most = forms_of == forms_of_quality ? 2 : 3;
@@ -120,37 +136,40 @@ void check_forms(Session* session, Findings* findings, int32_t line, const char*
     report_stray_closes(from, group.start);
     Quote q = quote(std::string_view(group.start, static_cast<size_t>(group.end - group.start)));
     if (is_pronoun_place(group)) {
-      if (!verb)
-        add_finding(session, findings, line,
-                    {kind, " \"", text,
-                     "\" holds \"{*obj}\", which only a verb's template holds, to place a pronoun object: remove "
-                     "it."});
+      if (!verb) {
+        add_finding(
+            session, findings, line, FindingKind::pronoun_place_outside_verb,
+            {kind, " \"", text, "\" holds \"{*obj}\", which only a verb's template holds, to place a pronoun object"});
+        add_fix(session, findings, ": ", {"remove it."});
+      }
     } else if (verb && braces_a_placeholder(group)) {
-      add_finding(session, findings, line,
+      add_finding(session, findings, line, FindingKind::braced_placeholder,
                   {kind, " \"", text, "\" holds \"", q.text, q.ellipsis,
-                   "\": only the object has a place of its own as a pronoun, {*obj}; write the placeholder without "
-                   "braces."});
+                   "\": only the object has a place of its own as a pronoun, {*obj}"});
+      add_fix(session, findings, "; ", {"write the placeholder without braces."});
     } else if (!group.closed) {
-      add_finding(session, findings, line,
-                  {kind, " \"", text, "\" holds a \"{\" that is not closed: close its group with \"}\", as ",
-                   verb ? "{waits|wait}." : "{I|me}."});
+      add_finding(session, findings, line, FindingKind::form_group_not_closed,
+                  {kind, " \"", text, "\" holds a \"{\" that is not closed"});
+      add_fix(session, findings, ": ", {"close its group with \"}\", as ", verb ? "{waits|wait}." : "{I|me}."});
     } else if (group.form_count == 1) {
-      add_finding(session, findings, line,
-                  {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of one form: give it ",
-                   verb ? "a form for each person, as {waits|wait}" : "a form for each role, as {I|me}",
-                   ", or write the word alone."});
+      add_finding(session, findings, line, FindingKind::form_group_of_one,
+                  {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of one form"});
+      add_fix(session, findings, ": ",
+              {"give it ", verb ? "a form for each person, as {waits|wait}" : "a form for each role, as {I|me}",
+               ", or write the word alone."});
     } else if (group.form_count > most) {
-      add_finding(session, findings, line,
+      add_finding(session, findings, line, FindingKind::form_group_too_large,
                   {kind, " \"", text, "\" holds the group \"", q.text, q.ellipsis, "\" of ", number(group.form_count),
-                   verb ? " forms: a verb's group has two forms, as {waits|wait}, or three, as {is|are|am}."
-                   : forms_of == forms_of_noun
-                       ? " forms: a noun's group has two, for the subject and the object, as {I|me}, or three, "
-                         "with its possessive, as {I|me|my}."
-                   : group.form_count == 3
-                       ? " forms: a quality's group has two, for the subject and the object, as {I|me}; only a "
-                         "noun has a possessive form."
-                       : " forms: a noun's or quality's group has two, for the subject and the object, as "
-                         "{I|me}."});
+                   " forms"});
+      add_fix(session, findings, ": ",
+              {verb ? "a verb's group has two forms, as {waits|wait}, or three, as {is|are|am}."
+               : forms_of == forms_of_noun
+                   ? "a noun's group has two, for the subject and the object, as {I|me}, or three, with its "
+                     "possessive, as {I|me|my}."
+               : group.form_count == 3
+                   ? "a quality's group has two, for the subject and the object, as {I|me}; only a noun has a "
+                     "possessive form."
+                   : "a noun's or quality's group has two, for the subject and the object, as {I|me}."});
     }
   }
   report_stray_closes(from, end);
@@ -166,23 +185,26 @@ void check_object_places(Session* session, Findings* findings, int32_t line, con
     places += place;
     bare = bare || !place;
   }
-  if (places > 1)
-    add_finding(session, findings, line,
-                {"verb \"", text, "\" holds \"{*obj}\" ", number(places),
-                 " times: a template has one place for a pronoun object."});
-  if (places > 0 && !bare)
-    add_finding(session, findings, line,
-                {"verb \"", text,
-                 "\" holds \"{*obj}\" but no bare \"*obj\": -F puts a phrase object there too. Write *obj where a "
-                 "phrase goes, as *sub carried {*obj} off *obj."});
+  if (places > 1) {
+    add_finding(session, findings, line, FindingKind::pronoun_place_twice,
+                {"verb \"", text, "\" holds \"{*obj}\" ", number(places), " times"});
+    add_fix(session, findings, ": ", {"a template has one place for a pronoun object."});
+  }
+  if (places > 0 && !bare) {
+    add_finding(session, findings, line, FindingKind::pronoun_place_alone,
+                {"verb \"", text, "\" holds \"{*obj}\" but no bare \"*obj\": -F puts a phrase object there too"});
+    add_fix(session, findings, ". ", {"Write *obj where a phrase goes, as *sub carried {*obj} off *obj."});
+  }
 }
 
 // Reports blanks at the start of `text`, which stand in every poem.
 void check_leading_blank(Session* session, Findings* findings, int32_t line, const char* kind, const char* text,
                          const char* quoted) {
-  if (is_blank(text[0]))
-    add_finding(session, findings, line,
-                {kind, " \"", quoted, "\" begins with a blank, which goes into the poem: remove it."});
+  if (is_blank(text[0])) {
+    add_finding(session, findings, line, FindingKind::leading_blank,
+                {kind, " \"", quoted, "\" begins with a blank, which goes into the poem"});
+    add_fix(session, findings, ": ", {"remove it."});
+  }
 }
 
 // Reports a noun or quality text that holds the placeholder of its own role
@@ -194,34 +216,47 @@ void check_self_growing(Session* session, Findings* findings, int32_t line, cons
     const char* found = std::strstr(text, placeholder);
     if (found == nullptr || (found == text && !behind_possessive)) continue;
     bool subject = placeholder[1] == 's';
-    add_finding(session, findings, line,
+    add_finding(session, findings, line, FindingKind::grows_without_end,
                 {kind, " \"", text, "\" holds \"", placeholder, "\"", behind_possessive ? "" : " after its first byte",
                  ": in place of ", placeholder, " it grows without end, so no line with it as the ",
                  subject ? "subject" : "object", " is ever written."});
   }
 }
 
+// Reports a noun or quality so long that no line with it fits in a poem,
+// with the shortest verb around it, its ",\n" and the terminator.
+void check_entry_length(Session* session, Findings* findings, int32_t line, const char* kind, std::string_view text,
+                        int64_t shortest_verb) {
+  if (static_cast<int64_t>(text.size()) + shortest_verb + 3 <= poem_buffer_size) return;
+  Quote q = quote(text);
+  add_finding(session, findings, line, FindingKind::entry_too_long,
+              {kind, " \"", q.text, q.ellipsis, "\" holds ", number(static_cast<int64_t>(text.size())),
+               " bytes, more than a poem holds (64000) with a verb around it: a poem that draws it ends there, "
+               "empty when it is drawn for the first line"});
+  add_fix(session, findings, ". ", {"Shorten it."});
+}
+
 // Checks the noun or quality read from table line `line`; whether it fits a
 // verb only when `used_by_verbs` is given.
-void check_entry(Session* session, Findings* findings, const char* kind, const PhraseEntry& entry,
-                 const LineTable& table, int32_t line, const bool* used_by_verbs, bool behind_possessive) {
-  int32_t number = table.line_numbers[line];
+void check_entry(Session* session, Findings* findings, const char* kind, const PhraseEntry& entry, const Load& load,
+                 int32_t line, const bool* used_by_verbs, bool behind_possessive, int64_t shortest_verb) {
+  int32_t number = load.lines.line_numbers[line];
   if (entry.type_count == 0) return;  // a line without types, a fault of the file
   std::string_view text = entry.text;
   if (used_by_verbs != nullptr && !carries_any(entry, used_by_verbs))
-    add_finding(session, findings, number, {kind, " \"", text, "\" fits no verb"});
-  const char* written = table.lines[line];
-  int64_t declared = std::count(written, written + std::strlen(written), '/') - 1;
-  if (declared > entry.type_count) add_finding(session, findings, number, {kind, " \"", text, "\" names a type twice"});
+    add_finding(session, findings, number, FindingKind::fits_no_verb, {kind, " \"", text, "\" fits no verb"});
+  if (load.groups.repeats_a_type[line])
+    add_note(session, findings, number, FindingKind::type_named_twice, {kind, " \"", text, "\" names a type twice"});
   check_leading_blank(session, findings, number, kind, entry.text, entry.text);
-  if (!text.empty() && is_blank(text.back()))
-    add_finding(session, findings, number,
-                {kind, " \"", text,
-                 "\" has a blank before its \"(\", which goes into the poem: write the marker right after the text, "
-                 "as the king(he)."});
+  if (!text.empty() && is_blank(text.back())) {
+    add_finding(session, findings, number, FindingKind::blank_before_marker,
+                {kind, " \"", text, "\" has a blank before its \"(\", which goes into the poem"});
+    add_fix(session, findings, ": ", {"write the marker right after the text, as the king(he)."});
+  }
   check_placeholders(session, findings, number, kind, entry.text);
   check_forms(session, findings, number, kind, entry.text, behind_possessive ? forms_of_quality : forms_of_noun);
   check_self_growing(session, findings, number, kind, entry.text, behind_possessive);
+  check_entry_length(session, findings, number, kind, text, shortest_verb);
 }
 
 // The bytes of a template besides its placeholders: the least a line of it holds.
@@ -240,13 +275,13 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
   if (facts.typed) {
     for (int32_t type : {verb.subject_type, verb.object_type}) {
       if (facts.carried[type]) continue;
-      add_finding(session, findings, verb.line_number,
+      add_finding(session, findings, verb.line_number, FindingKind::verb_never_used,
                   {"verb \"", text, "\" can never be used: no noun or quality carries ", poet.types[type].name});
       break;
     }
   }
   if (verb.added_subject || verb.added_object)
-    add_finding(session, findings, verb.line_number,
+    add_finding(session, findings, verb.line_number, FindingKind::placeholder_added,
                 {"verb \"", text, "\" lacked ",
                  verb.added_subject && verb.added_object ? "\"*sub\" and \"*obj\""
                  : verb.added_subject                    ? "\"*sub\""
@@ -260,10 +295,10 @@ void check_verb(Session* session, Findings* findings, const VerbEntry& verb, con
   int64_t least = literal_bytes(verb.template_text) + 3;  // with ",\n" and the terminator
   if (least > poem_buffer_size) {
     Quote q = quote(text);
-    add_finding(session, findings, verb.line_number,
+    add_finding(session, findings, verb.line_number, FindingKind::verb_too_long,
                 {"verb \"", q.text, q.ellipsis, "\" holds ", number(least - 3),
-                 " bytes besides its placeholders, more than a poem holds (64000): no line of it is ever written. "
-                 "Shorten it."});
+                 " bytes besides its placeholders, more than a poem holds (64000): no line of it is ever written"});
+    add_fix(session, findings, ". ", {"Shorten it."});
   }
 }
 
@@ -271,17 +306,17 @@ void check_exclamation(Session* session, Findings* findings, const char* text, i
   check_leading_blank(session, findings, line, "exclamation", text, text);
   check_placeholders(session, findings, line, "exclamation", text);
   if (std::strpbrk(text, "{}") != nullptr)
-    add_finding(session, findings, line,
+    add_finding(session, findings, line, FindingKind::exclamation_brace,
                 {"exclamation \"", text,
                  "\" holds a brace: an exclamation has no forms, so its braces stand in every poem as written."});
   // With a space, the verb and ",\n" after it, and the terminator.
   auto length = static_cast<int64_t>(std::strlen(text));
   if (length + 1 + shortest_verb + 3 > poem_buffer_size) {
     Quote q = quote(text);
-    add_finding(session, findings, line,
+    add_finding(session, findings, line, FindingKind::exclamation_too_long,
                 {"exclamation \"", q.text, q.ellipsis, "\" holds ", number(length),
-                 " bytes, more than a poem holds (64000) with a verb after it: a poem that draws it ends there. "
-                 "Shorten it."});
+                 " bytes, more than a poem holds (64000) with a verb after it: a poem that draws it ends there"});
+    add_fix(session, findings, ". ", {"Shorten it."});
   }
 }
 
@@ -301,10 +336,10 @@ void check_encoding(Session* session, Findings* findings, const LineTable& table
       at += bytes;
       continue;
     }
-    add_finding(session, findings, table.line_numbers[line],
+    add_finding(session, findings, table.line_numbers[line], FindingKind::not_utf8,
                 {"the line is not UTF-8 (its byte ", number(at + 1),
-                 " begins no character): poems count its columns by bytes and give it no capital. Save the file "
-                 "as UTF-8."});
+                 " begins no character): poems count its columns by bytes and give it no capital"});
+    add_fix(session, findings, ". ", {"Save the file as UTF-8."});
     return;
   }
 }
@@ -314,44 +349,43 @@ void check_encoding(Session* session, Findings* findings, const LineTable& table
 void check_replaced_groups(Session* session, Findings* findings, const Load& load) {
   const LineTable& table = load.lines;
   const PoetData& poet = *load.poet;
-  for (int32_t i = table.markers[qualities_start] + 1; i < table.markers[qualities_end]; ++i) {
-    const char* line = table.lines[i];
-    if (std::strchr(line, '(') != nullptr) continue;
-    int32_t count = 0;
-    while (i + 1 + count < table.markers[qualities_end] && std::strchr(table.lines[i + 1 + count], '(') != nullptr)
-      ++count;
-    const TypeEntry* type = std::find_if(poet.types, poet.types + poet.type_count,
-                                         [&](const TypeEntry& entry) { return std::strcmp(entry.name, line) == 0; });
-    if (count == 0 || type == poet.types + poet.type_count || type->group_line == i) continue;
-    add_finding(session, findings, table.line_numbers[i],
-                {"the group of ", std::string_view(type->name), " gives way to the later one on line ",
-                 number(table.line_numbers[type->group_line]), ", so "});
-    extend_by_list(session, findings, count, [&](int32_t q) {
-      const char* quality = table.lines[i + 1 + q];
+  const GroupLines& groups = load.groups;
+  for (const QualityGroup* group = groups.quality_groups; group != groups.quality_groups + groups.quality_group_count;
+       ++group) {
+    if (group->quality_count == 0 || group->type < 0 || poet.types[group->type].group_line == group->line) continue;
+    const TypeEntry& type = poet.types[group->type];
+    add_finding(session, findings, table.line_numbers[group->line], FindingKind::group_replaced,
+                {"the group of ", std::string_view(type.name), " gives way to the later one on line ",
+                 number(table.line_numbers[type.group_line]), ", so "});
+    extend_by_list(session, findings, group->quality_count, [&](int32_t q) {
+      const char* quality = table.lines[group->line + 1 + q];
       extend_finding(session, findings, "\"");
       extend_finding(session, findings, std::string_view(quality, std::strcspn(quality, "(")));
       extend_finding(session, findings, "\"");
     });
-    extend_finding(session, findings,
-                   count == 1 ? " is never drawn: put the qualities of a type in one group."
-                              : " are never drawn: put the qualities of a type in one group.");
+    extend_finding(session, findings, group->quality_count == 1 ? " is never drawn" : " are never drawn");
+    add_fix(session, findings, ": ", {"put the qualities of a type in one group."});
   }
 }
 
 // Checks each type that is named once, and each quality group and its qualities.
-void check_type(Session* session, Findings* findings, int32_t t, const Load& load, const TypeFacts& facts) {
+void check_type(Session* session, Findings* findings, int32_t t, const Load& load, const TypeFacts& facts,
+                int64_t shortest_verb) {
   const TypeEntry& type = load.poet->types[t];
   const LineTable& table = load.lines;
-  if (type.naming_lines == 1)
-    add_finding(session, findings, type.line_number,
-                {"type ", std::string_view(type.name), " is named on this line only"});
+  if (type.naming_lines == 1) {
+    // Named by an entry only, beside a type a verb takes, it loses no poem.
+    bool loses_nothing = facts.typed && facts.beside_used[t] && !facts.used_by_verbs[t];
+    (loses_nothing ? add_note : add_finding)(session, findings, type.line_number, FindingKind::type_named_once,
+                                             {"type ", std::string_view(type.name), " is named on this line only"});
+  }
   if (type.quality_count == 0) return;
   if (facts.typed && !facts.carried_by_nouns[t])
-    add_finding(session, findings, table.line_numbers[type.group_line],
+    add_finding(session, findings, table.line_numbers[type.group_line], FindingKind::qualities_never_drawn,
                 {"qualities of ", std::string_view(type.name), " can never be drawn: no noun carries it"});
   for (int32_t q = 0; q < type.quality_count; ++q) {
-    check_entry(session, findings, "quality", type.qualities[q], table, type.group_line + 1 + q,
-                facts.typed ? facts.used_by_verbs : nullptr, true);
+    check_entry(session, findings, "quality", type.qualities[q], load, type.group_line + 1 + q,
+                facts.typed ? facts.used_by_verbs : nullptr, true, shortest_verb);
   }
 }
 
@@ -478,7 +512,7 @@ void check_qualities_by_role(Session* session, Findings* findings, const Load& l
   TypeSet noun_objects = new_type_set(session, type_count);   // what the nouns take as objects
   TypeSet noun_subjects = new_type_set(session, type_count);  // and as subjects
   TypeSet quality_partners = new_type_set(session, type_count);
-  int64_t budget = int64_t{50} << 20;
+  int64_t budget = partner_budget;
   for (int32_t t = 0; t < type_count; ++t) {
     const TypeEntry& type = poet.types[t];
     if (type.quality_count == 0 || !facts.carried_by_nouns[t]) continue;
@@ -514,6 +548,7 @@ void check_qualities_by_role(Session* session, Findings* findings, const Load& l
       }
       if (appears) continue;
       add_finding(session, findings, load.lines.line_numbers[type.group_line + 1 + q],
+                  FindingKind::quality_never_appears,
                   {"quality \"", std::string_view(quality.text), "\" can never appear: in place of a noun of ",
                    std::string_view(type.name),
                    as_subject && as_object ? ", as subject or as object,"
@@ -546,23 +581,25 @@ void check_share_of_fitting_pairs(Session* session, Findings* findings, const Po
   if (fitting == 0) {
     // None of the pairs drawn fits; when all are tried, some pair fits, or
     // the file does not load.
-    if (!all)
-      add_finding(
-          session, findings, 0,
-          {"Fewer than 1 in ", number(tried),
-           " of the pairs of nouns fit a verb, for none of as many drawn does: a line whose phrases fit no verb "
-           "draws more than ",
-           number(tried), " pairs of new nouns before one fits. Give more nouns the types that the verbs ask for."});
+    if (!all) {
+      add_finding(session, findings, 0, FindingKind::few_fitting_pairs,
+                  {"Fewer than 1 in ", number(tried),
+                   " of the pairs of nouns fit a verb, for none of as many drawn does: a line whose phrases fit no "
+                   "verb draws more than ",
+                   number(tried), " pairs of new nouns before one fits"});
+      add_fix(session, findings, ". ", {"Give more nouns the types that the verbs ask for."});
+    }
     return;
   }
   if (static_cast<double>(tried) / static_cast<double>(fitting) <= most_draws) return;
   auto draws = static_cast<int64_t>(static_cast<double>(tried) / static_cast<double>(fitting) + 0.5);
   char share[32];
   std::snprintf(share, sizeof share, "%.4f%%", 100.0 * static_cast<double>(fitting) / static_cast<double>(tried));
-  add_finding(session, findings, 0,
-              {all ? "Only " : "About ", share, " of the pairs of nouns fit a verb (1 in ", number(draws),
-               "): a line whose phrases fit no verb draws about ", number(draws),
-               " pairs of new nouns before one fits. Give more nouns the types that the verbs ask for."});
+  add_finding(
+      session, findings, 0, FindingKind::few_fitting_pairs,
+      {all ? "Only " : "About ", share, " of the pairs of nouns fit a verb (1 in ", number(draws),
+       "): a line whose phrases fit no verb draws about ", number(draws), " pairs of new nouns before one fits"});
+  add_fix(session, findings, ". ", {"Give more nouns the types that the verbs ask for."});
 }
 
 }  // namespace
@@ -581,15 +618,16 @@ void add_slips(Session* session, Findings* findings, const Load& load) {
                       shortest_verb);
   int32_t first_noun = table.markers[nouns_start] + 1;
   for (int32_t i = 0; i < poet.noun_count; ++i)
-    check_entry(session, findings, "noun", poet.nouns[i], table, first_noun + i,
-                facts.typed ? facts.used_by_verbs : nullptr, false);
-  for (int32_t t = 0; t < poet.type_count; ++t) check_type(session, findings, t, load, facts);
+    check_entry(session, findings, "noun", poet.nouns[i], load, first_noun + i,
+                facts.typed ? facts.used_by_verbs : nullptr, false, shortest_verb);
+  for (int32_t t = 0; t < poet.type_count; ++t) check_type(session, findings, t, load, facts, shortest_verb);
   check_replaced_groups(session, findings, load);
-  if (table.markers[qualities_end] < table.markers[qualities_start])
-    add_finding(
-        session, findings, table.line_numbers[table.markers[qualities_end]],
-        {"&ENDQUALITIES stands above &QUALITIES (line ", number(table.line_numbers[table.markers[qualities_start]]),
-         "): no quality is ever read. Move it below the qualities."});
+  if (table.markers[qualities_end] < table.markers[qualities_start]) {
+    add_finding(session, findings, table.line_numbers[table.markers[qualities_end]], FindingKind::end_above_start,
+                {"&ENDQUALITIES stands above &QUALITIES (line ",
+                 number(table.line_numbers[table.markers[qualities_start]]), "): no quality is ever read"});
+    add_fix(session, findings, ". ", {"Move it below the qualities."});
+  }
   if (facts.typed) {
     check_share_of_fitting_pairs(session, findings, poet);
     check_qualities_by_role(session, findings, load, facts);

@@ -186,6 +186,25 @@ void note_load_failure(const PoetFile& file, int reason, int error) {
   }
 }
 
+// Checks the poet file, as -C asks, and ends: with the help in place of the
+// report when `help` is asked and every section can be read. A check can
+// gate a build: it ends with status 0 only when it has no finding, whatever
+// its notes.
+[[noreturn]] void check_vocabulary(const char* file_name, bool help) {
+  versifax_findings* findings;
+  char* message;
+  int status = versifax_check_file(file_name, &findings, &message);
+  if (status != VERSIFAX_OK && status != VERSIFAX_FAULT) fail_with(message);
+  if (status == VERSIFAX_OK && help) {
+    versifax_free_findings(findings);
+    show_help(1);
+  }
+  int32_t found = versifax_findings_count(findings, VERSIFAX_FINDING);
+  print_text(versifax_findings_report(findings));
+  versifax_free_findings(findings);
+  end_process(found == 0 ? 0 : 1);
+}
+
 }  // namespace
 
 void show_version() {
@@ -211,19 +230,7 @@ void run_versifax(int argc, char** argv) {
   }
   // The file is loaded, or checked, first: a load that fails is reported in
   // place of the help that an option may ask for.
-  if (settings.check_vocabulary) {
-    char* report;
-    if (versifax_check_file(file_name, &report) != VERSIFAX_OK) fail_with(report);
-    if (settings.help) {
-      versifax_free_text(report);
-      show_help(1);
-    }
-    // A check can gate a build: it ends with status 0 only when it finds nothing.
-    int32_t findings = versifax_report_findings(report);
-    print_text(report);
-    versifax_free_text(report);
-    end_process(findings == 0 ? 0 : 1);
-  }
+  if (settings.check_vocabulary) check_vocabulary(file_name, settings.help);
   versifax_poet* poet;
   char* message;
   int reason, error;
@@ -247,11 +254,21 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
     versifax_free_poet(poet);
     fail_with(message);
   }
+  bool told_empty = false;
   for (int32_t printed = 0; !settings.batch_mode || printed < settings.poem_count; ++printed) {
     uint32_t first = seed;  // running with -S and this value gives this poem first
     const char* poem;
     size_t length;
-    if (versifax_compose_with_options(composer, &seed, settings.poem.get(), &poem, &length, &message) != VERSIFAX_OK) {
+    int status = versifax_compose_with_options(composer, &seed, settings.poem.get(), &poem, &length, &message);
+    if (status == VERSIFAX_EMPTY_POEM) {
+      // The empty poem is printed as any other; standard error says why, once.
+      if (!told_empty) {
+        print_error("versifax: ");
+        print_error(message);
+      }
+      told_empty = true;
+      versifax_free_text(message);
+    } else if (status != VERSIFAX_OK) {
       versifax_free_composer(composer);
       versifax_free_poet(poet);
       fail_with(message);  // a fluent composer's first poem could not have its buffers
@@ -270,7 +287,8 @@ void run_poems(versifax_poet* poet, const Settings& settings, uint32_t seed) {
   }
   versifax_free_composer(composer);
   versifax_free_poet(poet);
-  // A batch that printed all its poems did what it was asked; the user ends
-  // the interactive run, with the status the program always had.
-  end_process(settings.batch_mode ? 0 : 1);
+  // A batch that printed all its poems did what it was asked, unless one came
+  // out empty; the user ends the interactive run, with the status the program
+  // always had.
+  end_process(settings.batch_mode && !told_empty ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 
 #include "versifax.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -55,6 +56,14 @@ struct versifax_composer {
   FluentRoom* fluent = nullptr;  // made for the first fluent poem
 };
 
+// The findings of a check, in the arena of its session, and its report,
+// handed out.
+struct versifax_findings {
+  Session session;
+  CheckResult result;
+  char* report = nullptr;
+};
+
 namespace {
 
 // A new record of type T from the platform's heap, or null.
@@ -98,6 +107,17 @@ int take_text(Session* session, int status, char** message) {
 int no_memory(char** message) {
   if (message != nullptr) *message = no_memory_message();
   return VERSIFAX_NO_MEMORY;
+}
+
+// Says that lines were asked but none fits in a poem.
+int empty_poem(char** message) {
+  if (message != nullptr) {
+    static const char empty[] =
+        "No line of the poem fits in its 64000 bytes: versifax FILE -C names the entry too long for one\n";
+    *message = hand_out(empty, sizeof empty - 1);
+    if (*message == nullptr) *message = no_memory_message();
+  }
+  return VERSIFAX_EMPTY_POEM;
 }
 
 // Runs `body` in `session`. Returns VERSIFAX_OK when it returns, or, when it
@@ -162,17 +182,40 @@ int load(versifax_poet** poet, char** message, LoadFailure* failure, LoadInto lo
 }
 
 // Runs the check with `check_in`, which calls check_poet_file or
-// check_poet_bytes with the session, and hands out its report.
+// check_poet_bytes with the session, into new findings: the records, the
+// texts of each, and the report written from them.
 template <typename CheckIn>
-int check(char** report, CheckIn check_in) {
-  if (report == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  *report = nullptr;
-  Session session;
-  CheckResult checked{};
-  int status = run_in_session(&session, report, [&] { checked = check_in(&session); });
-  // A report that was cut short, or that cannot be handed out, is lost.
-  if (status == VERSIFAX_OK) status = take_text(&session, checked.complete ? VERSIFAX_OK : VERSIFAX_FAULT, report);
+int check(versifax_findings** findings, char** message, CheckIn check_in) {
+  if (findings == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  *findings = nullptr;
+  if (message != nullptr) *message = nullptr;
+  auto made = new_record<versifax_findings>();
+  if (made == nullptr) return no_memory(message);
+  Session* session = &made->session;
+  int status = run_in_session(session, message, [&] {
+    made->result = check_in(session);
+    write_report(session, made->result);
+  });
+  if (status == VERSIFAX_OK) {
+    // A report that was cut short, or that cannot be handed out, is lost.
+    status = take_text(session, made->result.complete ? VERSIFAX_OK : VERSIFAX_FAULT, &made->report);
+    if (status == VERSIFAX_NO_MEMORY) {
+      if (message != nullptr) *message = made->report;
+      made->report = nullptr;
+    }
+  }
+  if (status != VERSIFAX_OK && status != VERSIFAX_FAULT) {
+    versifax_free_findings(made);
+    return status;
+  }
+  *findings = made;
   return status;
+}
+
+// Record `index` of `findings`, or null when there is none.
+const Record* record_at(const versifax_findings* findings, int32_t index) {
+  if (findings == nullptr || index < 0 || index >= findings->result.record_count) return nullptr;
+  return &findings->result.records[index];
 }
 
 }  // namespace
@@ -284,7 +327,7 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
                          fluent, fluent ? composer->fluent->said : nullptr);
   *seed = random.state;
   *poem = composer->buffer;
-  return VERSIFAX_OK;
+  return *length == 0 && options->lines > 0 ? empty_poem(message) : VERSIFAX_OK;
 }
 
 int versifax_compose_with(versifax_composer* composer, uint32_t* seed, int32_t lines, int32_t width, const char** poem,
@@ -316,12 +359,14 @@ int versifax_compose_options(const versifax_poet* poet, uint32_t* seed, const ve
   size_t length;
   uint32_t next = *seed;
   status = versifax_compose_with_options(composer, &next, options, &text, &length, message);
-  if (status == VERSIFAX_OK) {
+  if (status == VERSIFAX_OK || status == VERSIFAX_EMPTY_POEM) {
     *poem = hand_out(text, length);
-    if (*poem == nullptr)
-      status = no_memory(message);
-    else
+    if (*poem != nullptr) {
       *seed = next;
+    } else {
+      if (message != nullptr) versifax_free_text(*message);
+      status = no_memory(message);
+    }
   }
   versifax_free_composer(composer);
   return status;
@@ -335,15 +380,96 @@ int versifax_compose(const versifax_poet* poet, uint32_t* seed, int32_t lines, i
   return versifax_compose_options(poet, seed, &options, poem, message);
 }
 
-int versifax_check(const char* bytes, size_t size, char** report) {
+int versifax_check(const char* bytes, size_t size, versifax_findings** findings, char** message) {
   if (bytes == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return check(
-      report, [bytes, size](Session* session) { return check_poet_bytes(session, bytes, static_cast<int64_t>(size)); });
+  return check(findings, message, [bytes, size](Session* session) {
+    return check_poet_bytes(session, bytes, static_cast<int64_t>(size));
+  });
 }
 
-int versifax_check_file(const char* path, char** report) {
+int versifax_check_file(const char* path, versifax_findings** findings, char** message) {
   if (path == nullptr) return VERSIFAX_BAD_ARGUMENT;
-  return check(report, [path](Session* session) { return check_poet_file(session, path); });
+  return check(findings, message, [path](Session* session) { return check_poet_file(session, path); });
+}
+
+const char* versifax_findings_report(const versifax_findings* findings) {
+  return findings != nullptr ? findings->report : nullptr;
+}
+
+int32_t versifax_findings_count(const versifax_findings* findings, int32_t severity) {
+  if (findings == nullptr) return -1;
+  if (severity == VERSIFAX_FINDING) return findings->result.finding_count;
+  if (severity == VERSIFAX_NOTE) return findings->result.note_count;
+  return -1;
+}
+
+int32_t versifax_record_count(const versifax_findings* findings) {
+  return findings != nullptr ? findings->result.record_count : -1;
+}
+
+int32_t versifax_record_line(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->line : -1;
+}
+
+int32_t versifax_record_severity(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  if (record == nullptr) return -1;
+  return record->severity == Severity::note ? VERSIFAX_NOTE : VERSIFAX_FINDING;
+}
+
+const char* versifax_record_kind(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? finding_kind_name(record->kind) : nullptr;
+}
+
+const char* versifax_record_text(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->text : nullptr;
+}
+
+const char* versifax_record_message(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->message : nullptr;
+}
+
+const char* versifax_record_fix(const versifax_findings* findings, int32_t index) {
+  const Record* record = record_at(findings, index);
+  return record != nullptr ? record->fix : nullptr;
+}
+
+int32_t versifax_findings_part(const versifax_findings* findings, int32_t part) {
+  if (findings == nullptr || !findings->result.complete) return -1;
+  const PartCounts& counts = findings->result.counts;
+  switch (part) {
+    case VERSIFAX_TYPES:
+      return counts.types;
+    case VERSIFAX_NOUNS:
+      return counts.nouns;
+    case VERSIFAX_VERBS:
+      return counts.verbs;
+    case VERSIFAX_EXCLAMATIONS:
+      return counts.exclamations;
+    // A file of fewer than 2^31 bytes holds fewer lines, and so fewer entries.
+    case VERSIFAX_QUALITIES:
+      return static_cast<int32_t>(counts.qualities);
+    case VERSIFAX_WITH_FORMS:
+      return static_cast<int32_t>(counts.with_forms);
+    default:
+      return -1;
+  }
+}
+
+const char* versifax_findings_forms_note(const versifax_findings* findings) {
+  return findings != nullptr ? findings->result.forms_note : nullptr;
+}
+
+void versifax_free_findings(versifax_findings* findings) {
+  if (findings == nullptr) return;
+  versifax_free_text(findings->report);
+  release_session(&findings->session);
+  release_text(&findings->session);
+  free_record(findings);
 }
 
 int versifax_holds_forms(const versifax_poet* poet) {
@@ -358,18 +484,6 @@ void versifax_free_poet(versifax_poet* poet) {
 
 void versifax_free_text(char* text) {
   if (text != no_memory_message()) free_handed_out(text);
-}
-
-int32_t versifax_report_findings(const char* report) {
-  if (report == nullptr) return -1;
-  // The report's last line is "N findings" or "1 finding".
-  size_t length = std::strlen(report);
-  if (length == 0 || report[length - 1] != '\n') return -1;
-  const char* last = report + length - 1;
-  while (last > report && last[-1] != '\n') --last;
-  int64_t count = 0;
-  for (; *last >= '0' && *last <= '9' && count <= INT32_MAX; ++last) count = 10 * count + (*last - '0');
-  return *last == ' ' && count <= INT32_MAX ? static_cast<int32_t>(count) : -1;
 }
 
 const char* versifax_version(void) { return VERSIFAX_VERSION; }

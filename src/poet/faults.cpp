@@ -31,7 +31,19 @@ bool loses_types(const Fault& fault) {
   }
 }
 
-bool hides_a_section(const Fault& fault) { return fault.kind <= FaultKind::empty_section; }
+bool hides_a_section(const Fault& fault) {
+  switch (fault.kind) {
+    case FaultKind::cannot_open:
+    case FaultKind::cannot_read:
+    case FaultKind::too_large:
+    case FaultKind::no_types:
+    case FaultKind::missing_marker:
+    case FaultKind::empty_section:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void write_fault_messages(Session* session, const Fault& fault, const LineTable& table, const PoetData& poet) {
   const char* ending = messages::couldnt_load_poet;
@@ -60,7 +72,7 @@ void write_fault_messages(Session* session, const Fault& fault, const LineTable&
     case FaultKind::empty_section: {
       const char* empty[] = {messages::dodgy_exclamation_data, messages::no_nouns_found,
                              messages::there_arent_any_verbs};
-      write_text(session, empty[fault.marker / 2]);
+      write_text(session, empty[section_of(fault.marker)]);
       break;
     }
     case FaultKind::no_gender:

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "poet/line_table.h"
+
 struct LineTable;
 struct PoetData;
 struct Session;
 
-// The kinds up to empty_section keep a section, or the whole file, from being read.
 enum class FaultKind : int32_t {
   cannot_open,                   // error
   cannot_read,                   // error
@@ -31,8 +32,8 @@ enum class FaultKind : int32_t {
 // their defaults.
 struct Fault {
   FaultKind kind;
-  int32_t line = -1;     // the line table's index of the line, or -1 for the file as a whole
-  int32_t marker = 0;    // a Marker
+  int32_t line = -1;  // the line table's index of the line, or -1 for the file as a whole
+  Marker marker = exclamations_start;
   int32_t subject = -1;  // the types a verb type line names, or -1
   int32_t object = -1;
   int32_t error = 0;     // the system's errno

@@ -22,6 +22,18 @@ enum Marker {
 
 extern const char* const marker_names[marker_count];
 
+// The sections, in the order they are read.
+enum SectionName { exclamations_section, nouns_section, verbs_section, qualities_section };
+
+/// The section that `marker` starts or ends.
+inline SectionName section_of(Marker marker) { return static_cast<SectionName>(marker / 2); }
+
+/// Whether `marker` starts its section, rather than ends it.
+inline bool starts_section(Marker marker) { return marker % 2 == 0; }
+
+/// The marker that ends the section `start` starts.
+inline Marker end_marker_of(Marker start) { return static_cast<Marker>(start + 1); }
+
 /// Returns whether `c` is a blank: a space or a tab.
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

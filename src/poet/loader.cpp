@@ -32,7 +32,7 @@ constexpr int64_t unsized_first_block = int64_t{64} << 10;
 Load new_load(Session* session) {
   auto poet = allocate_array<PoetData>(session, &session->arena, 1, messages::couldnt_allocate_space_for_poet_data);
   *poet = PoetData{};
-  return Load{poet, {}, {}};
+  return Load{poet, {}, {}, {}};
 }
 
 // A fault of the file as a whole, which ends the load: `error` is the
@@ -57,11 +57,24 @@ bool some_verb_fits(Session* session, const PoetData& poet) {
                      [&](const VerbEntry& verb) { return carried[verb.subject_type] && carried[verb.object_type]; });
 }
 
+// Whether the `size` bytes at `text` begin as UTF-16 does: with its
+// byte-order mark, or with two characters of ASCII, each beside a NUL byte.
+Utf16 utf16_of(const char* text, int64_t size) {
+  auto byte = [&](int64_t at) { return at < size ? static_cast<unsigned char>(text[at]) : 0xFFu; };
+  auto ascii = [](unsigned c) { return c != 0 && c < 0x80; };
+  if ((byte(0) == 0xFF && byte(1) == 0xFE) || (ascii(byte(0)) && byte(1) == 0 && ascii(byte(2)) && byte(3) == 0))
+    return Utf16::little_endian;
+  if ((byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0 && ascii(byte(1)) && byte(2) == 0 && ascii(byte(3))))
+    return Utf16::big_endian;
+  return Utf16::none;
+}
+
 // Everything after the read: the text is a block of `size` bytes and a NUL.
 Load build_poet(Session* session, Load load, char* text, int64_t size) {
   load.size = size;
   // A UTF-8 byte-order mark, which some editors write, is no part of the text.
   int64_t mark = size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  load.utf16 = utf16_of(text, size);
   if (mark > 0) {
     std::memmove(text, text + mark, static_cast<size_t>(size - mark) + 1);
     size -= mark;
@@ -72,6 +85,8 @@ Load build_poet(Session* session, Load load, char* text, int64_t size) {
   }
   PoetData* poet = load.poet;
   load.lines = read_line_table(session, text);
+  load.groups.repeats_a_type = allocate_array<bool>(session, &session->scratch, load.lines.line_count, nullptr);
+  std::fill_n(load.groups.repeats_a_type, load.lines.line_count, false);
   TypeLookup lookup = discover_types(session, load.lines, poet);
   if (poet->type_count == 0) {
     add_fault(session, &load.faults, Fault{FaultKind::no_types});

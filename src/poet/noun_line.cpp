@@ -37,7 +37,7 @@ NounLine parse_noun_line(Session* session, const char* line, PhraseEntry* entry,
   while (markers != 0 && (markers & (1u << gender)) == 0) gender = static_cast<Gender>(gender + 1);
   const char* end = line + text_length + std::strlen(line + text_length);
   int64_t declared = std::count(line, end, '/') - 1;
-  NounLine read{text_length, markers != 0, declared >= 1};
+  NounLine read{text_length, markers != 0, declared >= 1, declared};
   entry->text = copy_text(session, &session->arena, line, text_length);
   entry->gender = gender;
   entry->type_indices = entry->inline_types;

@@ -30,7 +30,7 @@ Fault fault_at(FaultKind kind, int32_t line) {
   return fault;
 }
 
-Fault marker_fault(FaultKind kind, int32_t marker) {
+Fault marker_fault(FaultKind kind, Marker marker) {
   Fault fault{kind};
   fault.marker = marker;
   return fault;
@@ -41,8 +41,8 @@ Fault marker_fault(FaultKind kind, int32_t marker) {
 bool find_section(Session* session, Load* load, Marker start, Section* section) {
   const LineTable& table = load->lines;
   section->start = table.markers[start];
-  section->end = table.markers[start + 1];
-  for (int32_t marker : {int32_t{start}, start + 1})
+  section->end = table.markers[end_marker_of(start)];
+  for (Marker marker : {start, end_marker_of(start)})
     if (table.markers[marker] == table.line_count)
       add_fault(session, &load->faults, marker_fault(FaultKind::missing_marker, marker));
   return section->start != table.line_count && section->end != table.line_count;
@@ -77,10 +77,12 @@ void read_verb_types(const char* line, const TypeLookup& lookup, int32_t* subjec
 }
 
 // Parses the noun or quality line at table index `line` into `entry`, adding
-// its fault, if any; returns the length of its text.
+// its fault, if any, and marking a line that names a type twice; returns the
+// length of its text.
 size_t read_entry(Session* session, Load* load, const TypeLookup& lookup, int32_t line, PhraseEntry* entry,
                   bool quality) {
   NounLine read = parse_noun_line(session, load->lines.lines[line], entry, lookup);
+  load->groups.repeats_a_type[line] = read.declared_types > entry->type_count && entry->type_count > 0;
   for (auto [sound, kind] :
        {std::pair{read.has_gender, FaultKind::no_gender}, {read.has_types, FaultKind::no_types_in_line}})
     if (!sound) {
@@ -137,8 +139,13 @@ void read_verbs(Session* session, Load* load, const TypeLookup& lookup) {
   Section section;
   if (!find_section(session, load, verbs_start, &section)) return;
   const LineTable& table = load->lines;
-  int32_t count = 0;
-  for (int32_t i = section.start + 1; i < section.end; ++i) count += !has_slash(table.lines[i]);
+  // A line that holds a slash is a type line, every other line a verb.
+  GroupLines* groups = &load->groups;
+  groups->verb_type_lines =
+      allocate_array<int32_t>(session, &session->scratch, std::max(section.end - section.start - 1, 1), nullptr);
+  for (int32_t i = section.start + 1; i < section.end; ++i)
+    if (has_slash(table.lines[i])) groups->verb_type_lines[groups->verb_type_line_count++] = i;
+  int32_t count = std::max(section.end - section.start - 1, 0) - groups->verb_type_line_count;
   if (count == 0) {
     add_fault(session, &load->faults, marker_fault(FaultKind::empty_section, verbs_start));
     return;
@@ -151,9 +158,12 @@ void read_verbs(Session* session, Load* load, const TypeLookup& lookup) {
   // count is exactly the section's verb lines, so the walk stops at its last
   // one. The verbs of a faulty type line have no types (-1).
   int32_t stored = 0;
+  const int32_t* next_type_line = groups->verb_type_lines;
+  const int32_t* type_lines_end = next_type_line + groups->verb_type_line_count;
+  auto is_type_line = [&](int32_t i) { return next_type_line != type_lines_end && *next_type_line == i; };
   for (int32_t i = section.start + 1; stored < count;) {
     int32_t subject = -1, object = -1;
-    if (!has_slash(table.lines[i])) {
+    if (!is_type_line(i)) {
       add_fault(session, &load->faults, fault_at(FaultKind::verbs_begin_with_verb, i));
     } else {
       read_verb_types(table.lines[i], lookup, &subject, &object);
@@ -165,9 +175,10 @@ void read_verbs(Session* session, Load* load, const TypeLookup& lookup) {
         subject = object = -1;
       }
       ++i;
+      ++next_type_line;
     }
     // Each template is the line itself until complete_templates copies it.
-    for (; stored < count && !has_slash(table.lines[i]); ++i)
+    for (; stored < count && !is_type_line(i); ++i)
       poet->verbs[stored++] = VerbEntry{table.lines[i], subject, object, table.line_numbers[i], 0, false, false, false};
   }
   complete_templates(session, poet);
@@ -178,6 +189,10 @@ void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
   if (!find_section(session, load, qualities_start, &section)) return;
   const LineTable& table = load->lines;
   PoetData* poet = load->poet;
+  GroupLines* groups = &load->groups;
+  // Each group takes at least its type line, so the section's lines bound their number.
+  groups->quality_groups =
+      allocate_array<QualityGroup>(session, &session->scratch, std::max(section.end - section.start - 1, 1), nullptr);
   for (int32_t i = section.start + 1; i < section.end;) {
     const char* type_line = table.lines[i];
     if (has_parenthesis(type_line)) {
@@ -186,6 +201,9 @@ void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
       continue;
     }
     int32_t found = find_type(lookup, type_line);
+    int32_t count = 0;
+    while (i + 1 + count < section.end && has_parenthesis(table.lines[i + 1 + count])) ++count;
+    groups->quality_groups[groups->quality_group_count++] = QualityGroup{i, found, count};
     if (found < 0) {
       add_fault(session, &load->faults, fault_at(FaultKind::group_type_line, i));
       i = read_stray_qualities(session, load, lookup, i + 1, section.end);
@@ -193,8 +211,6 @@ void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
     }
     TypeEntry* type = &poet->types[found];
     type->quality_count = 0;
-    int32_t count = 0;
-    while (i + 1 + count < section.end && has_parenthesis(table.lines[i + 1 + count])) ++count;
     if (count == 0) {
       add_fault(session, &load->faults, fault_at(FaultKind::empty_group, i));
       ++i;

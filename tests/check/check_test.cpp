@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -747,7 +750,9 @@ class CheckTest : public SessionTest {
   std::string check_run(const std::string& text, const char* path = nullptr) {
     CheckResult result = path != nullptr ? check_poet_file(&session, path)
                                          : check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    write_report(&session, result);
     std::string printed(session.text, static_cast<size_t>(session.text_length));
+    release_session(&session);
     release_text(&session);
     EXPECT_EQ(heap_blocks_outstanding(), 0) << "the check keeps nothing";
     return printed + (result.complete ? "[complete]" : "[cut short]");
@@ -788,6 +793,7 @@ TEST_F(CheckTest, AFileThatCannotBeReadIsNamedWithTheReason) {
 TEST_F(CheckTest, AFileTooLargeIsRefusedBeforeItIsRead) {
   // The size alone decides: not one of the bytes is read.
   CheckResult result = check_poet_bytes(&session, "", INT32_MAX);
+  write_report(&session, result);
   EXPECT_EQ(std::string(session.text, static_cast<size_t>(session.text_length)),
             "the poet file holds 2147483647 bytes, too many: a poet file must be smaller than 2147483647 bytes.\n"
             "1 finding\n");
@@ -819,8 +825,9 @@ TEST_F(CheckTest, NoVerbFitsListsTheTypesOfOneNounInTheOrderOfTheFile) {
             "No verb fits any pair of nouns: the nouns carry /person/ and /royal/, and the verbs ask for /person/ and "
             "/ghost/ (line 9) as subject and object. Give some nouns the types that a verb asks for, or a verb the "
             "types that the nouns carry.\n"
+            "1 finding\n"
             "Line 5: type /royal/ is named on this line only\n"
-            "2 findings\n[complete]");
+            "1 note\n[complete]");
 }
 
 TEST_F(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
@@ -844,6 +851,19 @@ TEST_F(CheckTest, SeveralIndependentFaultsAreFoundInOneRun) {
             "Line 21: type / / is named on this line only\n"
             "Line 21: type /persons/ is named on this line only\n"
             "7 findings\n[complete]");
+}
+
+// Every kind has its own name, and the guide to the poet file lists it.
+TEST(FindingKindTest, EachKindHasANameOfItsOwnThatTheGuideLists) {
+  std::ifstream file(std::filesystem::path(VERSIFAX_EXAMPLES).parent_path() / "docs" / "poet-file.md");
+  std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(guide.empty());
+  std::set<std::string> names;
+  for (int32_t k = 0; k < static_cast<int32_t>(FindingKind::kind_count); ++k) {
+    std::string name = finding_kind_name(static_cast<FindingKind>(k));
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_NE(guide.find("`" + name + "`"), std::string::npos) << name;
+  }
 }
 
 }  // namespace

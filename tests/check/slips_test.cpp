@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "check/check.h"
@@ -244,12 +245,18 @@ const SlipCase slip_cases[] = {
          "1 finding\n"},
     // More findings than a sort keeps in order by chance: those of line 5 in
     // the order the check makes them, its types from the last one named.
+    // The types named once beside a type a verb takes lose no poem: they are notes, after the findings.
     {"FindingsOfOneLineKeepTheOrderTheyWereFoundIn",
      poet_text("  the stone (it)/person/a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r/s/t/\n  the king (he)/person/\n"),
      counts(21, 2, 1, 1, 0) +
          "Line 5: noun \"  the stone \" begins with a blank, which goes into the poem: remove it.\n"
          "Line 5: noun \"  the stone \" has a blank before its \"(\", which goes into the poem: write the marker right "
          "after the text, as the king(he).\n"
+         "Line 6: noun \"  the king \" fits no verb\n"
+         "Line 6: noun \"  the king \" begins with a blank, which goes into the poem: remove it.\n"
+         "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
+         "after the text, as the king(he).\n"
+         "5 findings\n"
          "Line 5: type /t/ is named on this line only\n"
          "Line 5: type /s/ is named on this line only\n"
          "Line 5: type /r/ is named on this line only\n"
@@ -269,11 +276,7 @@ const SlipCase slip_cases[] = {
          "Line 5: type /d/ is named on this line only\n"
          "Line 5: type /c/ is named on this line only\n"
          "Line 5: type /b/ is named on this line only\n"
-         "Line 6: noun \"  the king \" fits no verb\n"
-         "Line 6: noun \"  the king \" begins with a blank, which goes into the poem: remove it.\n"
-         "Line 6: noun \"  the king \" has a blank before its \"(\", which goes into the poem: write the marker right "
-         "after the text, as the king(he).\n"
-         "24 findings\n"},
+         "19 notes\n"},
     // Qualities are drawn by the types of a noun, never of a quality.
     {"QualitiesOfATypeThatOnlyAQualityCarries",
      poet_text("the king(he)/person/\n", "/person/person/\n*sub saw *obj\n",
@@ -318,6 +321,8 @@ TEST_F(SlipTest, EachSlipIsReportedInItsOwnWords) {
   for (const SlipCase& c : slip_cases) {
     CheckResult result = check_poet_bytes(&session, c.text.data(), static_cast<int64_t>(c.text.size()));
     EXPECT_TRUE(result.complete) << c.name;
+    write_report(&session, result);
+    release_session(&session);
     EXPECT_EQ(std::string(session.text, static_cast<size_t>(session.text_length)), c.report) << c.name;
     release_text(&session);
   }
@@ -325,7 +330,8 @@ TEST_F(SlipTest, EachSlipIsReportedInItsOwnWords) {
 
 // What -C says of `text`.
 std::string report_of(Session* session, const std::string& text) {
-  check_poet_bytes(session, text.data(), static_cast<int64_t>(text.size()));
+  write_report(session, check_poet_bytes(session, text.data(), static_cast<int64_t>(text.size())));
+  release_session(session);
   std::string report(session->text, static_cast<size_t>(session->text_length));
   release_text(session);
   return report;
@@ -356,6 +362,26 @@ TEST_F(SlipTest, TheQualitiesOfAGroupThatASecondGroupOfItsTypeReplacesAreAFindin
                         "drawn: put the qualities of a type in one group.\n"),
             std::string::npos)
       << report;
+}
+
+// The check of qualities by role looks at 50 << 20 entries of many types at
+// most; past them a quality counts as one that appears. Each quality here
+// looks at every such entry, the nouns of /a/ and /b/, in vain, so the
+// budget gives as many findings as the times it holds their number.
+TEST_F(SlipTest, TheQualitiesByRoleAreCheckedUpToTheirBudgetExactly) {
+  auto findings_of = [&](int many_typed) {
+    std::string text = poet_text(
+        "the king(he)/person/\nthe moon(it)/thing/\n" + numbered_lines(many_typed, "n#(it)/a/b/"),
+        "/person/thing/\n*sub saw *obj\n/q/z/\n*sub hid *obj\n", "/person/\n" + numbered_lines(3201, "crown #(it)/q/"));
+    CheckResult result = check_poet_bytes(&session, text.data(), static_cast<int64_t>(text.size()));
+    auto count = std::count_if(result.records, result.records + result.record_count,
+                               [](const Record& record) { return record.kind == FindingKind::quality_never_appears; });
+    release_session(&session);
+    return count;
+  };
+  constexpr int64_t budget = int64_t{50} << 20;
+  EXPECT_EQ(findings_of(1 << 14), budget >> 14) << "the budget holds 16384 entries 3200 times exactly";
+  EXPECT_EQ(findings_of((1 << 14) + 1), budget / ((1 << 14) + 1));
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,7 +42,10 @@ std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, in
     const char* poem;
     size_t length;
     out += "\n\n-S" + std::to_string(seed) + "\n";
-    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, &message), VERSIFAX_OK);
+    int status = versifax_compose_with_options(composer, &seed, options, &poem, &length, &message);
+    // A poem of no line, though lines were asked, is said to be one.
+    EXPECT_EQ(status, length == 0 && lines > 0 ? VERSIFAX_EMPTY_POEM : VERSIFAX_OK);
+    if (status == VERSIFAX_EMPTY_POEM) versifax_free_text(message);
     out.append(poem, length);
   }
   versifax_free_composer(composer);
@@ -48,9 +53,23 @@ std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, in
   return out;
 }
 
-std::string console(const std::string& path, std::vector<std::string> options) {
+// Whether a batch printed with -I holds a poem that came out empty: its
+// seed line with no line after it.
+bool holds_empty_poem(const std::string& out) {
+  for (size_t at = out.find("\n-S"); at != std::string::npos; at = out.find("\n-S", at + 1)) {
+    size_t end = out.find('\n', at + 1);
+    if (end == std::string::npos || end + 1 == out.size() || out.compare(end + 1, 2, "\n\n") == 0) return true;
+  }
+  return false;
+}
+
+std::string console(const std::string& path, std::vector<std::string> options, bool lines_asked = true) {
   options.insert(options.begin(), path);
-  return run_with_input(options, "", 0);  // every poem is printed
+  Finished ran = run_to_end(options, "");
+  // Every poem is printed: the batch ends with 0, or with 1 when a poem of
+  // some lines came out empty.
+  EXPECT_EQ(ran.status, lines_asked && holds_empty_poem(ran.output.out) ? 1 : 0) << path;
+  return ran.output.out;
 }
 
 struct Settings {
@@ -72,15 +91,17 @@ std::string console_poems(const std::string& path, const Settings& s, int count)
   std::vector<std::string> options = {"-N" + std::to_string(count), "-I", "-S" + std::to_string(s.seed),
                                       "-L" + console_number(s.lines), "-W" + console_number(s.width)};
   if (s.fluent) options.push_back("-F");
-  return console(path, options);
+  return console(path, options, s.lines > 0);
 }
 
-// Every poet file of the fixtures: the shared ones and each case's own, the
-// latter written to a folder of this test.
+// Every poet file of the fixtures: the shared ones, the broken and slipped
+// ones of the check's table, and each case's own, the last written to a
+// folder of this test.
 std::vector<std::string> fixture_poets() {
   std::vector<std::string> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(VERSIFAX_POETS))
-    if (entry.is_regular_file()) paths.push_back(entry.path().string());
+  for (const char* folder : {VERSIFAX_POETS, VERSIFAX_RECORDS})
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) paths.push_back(entry.path().string());
   fs::path folder = fs::temp_directory_path() / ("versifax-library-" + std::to_string(getpid()));
   fs::create_directories(folder);
   for (const std::string& name : case_names()) {
@@ -91,6 +112,35 @@ std::vector<std::string> fixture_poets() {
   }
   std::sort(paths.begin(), paths.end());
   return paths;
+}
+
+// The report of a check written again from its records alone: the counts,
+// the forms note, each record as "Line N: text", the finding proper first,
+// and the two counts.
+std::string report_of_records(const versifax_findings* findings) {
+  std::string report;
+  if (versifax_findings_part(findings, VERSIFAX_TYPES) >= 0) {
+    const char* names[] = {"Types", "Nouns", "Verbs", "Exclamations", "Qualities"};
+    for (int32_t part = VERSIFAX_TYPES; part <= VERSIFAX_QUALITIES; ++part)
+      report += std::string(names[part]) + ": " + std::to_string(versifax_findings_part(findings, part)) + "\n";
+    if (const char* note = versifax_findings_forms_note(findings)) report += "Forms: " + std::string(note) + "\n";
+  }
+  auto count = [](int32_t n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "\n" : "s\n"); };
+  int32_t found = versifax_findings_count(findings, VERSIFAX_FINDING);
+  for (int32_t i = 0; i < versifax_record_count(findings); ++i) {
+    if (i == found) report += count(found, "finding");
+    int32_t line = versifax_record_line(findings, i);
+    EXPECT_EQ(versifax_record_severity(findings, i), i < found ? VERSIFAX_FINDING : VERSIFAX_NOTE);
+    std::string text = versifax_record_text(findings, i);
+    std::string fix = versifax_record_fix(findings, i);
+    EXPECT_EQ(text.rfind(versifax_record_message(findings, i), 0), 0u) << text;
+    EXPECT_EQ(text.compare(text.size() - fix.size(), fix.size(), fix), 0) << text;
+    report += (line > 0 ? "Line " + std::to_string(line) + ": " : "") + text + "\n";
+  }
+  int32_t notes = versifax_findings_count(findings, VERSIFAX_NOTE);
+  if (notes == 0) report += count(found, "finding");
+  if (notes > 0) report += count(notes, "note");
+  return report;
 }
 
 TEST(LibraryTest, ComposesWhatTheConsolePrintsOnTheShippedVocabularies) {
@@ -130,7 +180,7 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
       versifax_free_text(message);
     } else {
       ++loaded;
-      EXPECT_EQ(batch.status, 0) << path;
+      EXPECT_EQ(batch.status, first == "\n\n" ? 1 : 0) << path;  // 1 for a poem that came out empty
       ASSERT_EQ(status, VERSIFAX_OK) << path;
       for (const Settings& s : settings_table)
         EXPECT_EQ(composed(poet, s.seed, s.lines, s.width, 20, s.fluent), console_poems(path, s, 20)) << path;
@@ -139,24 +189,76 @@ TEST(LibraryTest, AnswersEveryFixturePoetFileAsTheConsoleDoes) {
     // The report of -C, for the file and, naming no file, for its bytes.
     Finished checked = run_to_end({path, "-C"}, "");
     std::string expected = checked.output.out;
-    // -C ends with status 0 when it finds nothing.
-    EXPECT_EQ(checked.status, expected.find("\n0 findings\n") == expected.size() - 12 ? 0 : 1) << path;
-    char* report;
-    status = versifax_check_file(path.c_str(), &report);
+    versifax_findings* findings;
+    status = versifax_check_file(path.c_str(), &findings, nullptr);
     // The check is read through, counts first, or ends at a fault that
     // leaves the rest unreadable.
     EXPECT_EQ(status, expected.rfind("Types: ", 0) == 0 ? VERSIFAX_OK : VERSIFAX_FAULT) << path;
-    EXPECT_EQ(report, expected) << path;
-    versifax_free_text(report);
+    EXPECT_EQ(versifax_findings_report(findings), expected) << path;
+    EXPECT_EQ(report_of_records(findings), expected) << path;
+    // -C ends with status 0 when it has no finding, whatever its notes.
+    EXPECT_EQ(checked.status, versifax_findings_count(findings, VERSIFAX_FINDING) == 0 ? 0 : 1) << path;
+    versifax_free_findings(findings);
     if (expected.find(path) == std::string::npos) {
-      versifax_check(bytes.data(), bytes.size(), &report);
-      EXPECT_EQ(report, expected) << path;
-      versifax_free_text(report);
+      versifax_check(bytes.data(), bytes.size(), &findings, nullptr);
+      EXPECT_EQ(versifax_findings_report(findings), expected) << path;
+      EXPECT_EQ(report_of_records(findings), expected) << path;
+      versifax_free_findings(findings);
     }
   }
   EXPECT_GT(loaded, 20);
   EXPECT_GT(refused, 20);
   fs::remove_all(fs::temp_directory_path() / ("versifax-library-" + std::to_string(getpid())));
+}
+
+// The table of broken and slipped poet files: the kind, line and severity of
+// each record, by file, in the order of the report.
+std::map<std::string, std::vector<std::string>> records_table() {
+  std::map<std::string, std::vector<std::string>> table;
+  std::istringstream lines(read_file(fs::path(VERSIFAX_RECORDS).parent_path() / "records.table"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string file, number, kind, severity;
+    fields >> file >> number >> kind >> severity;
+    table[file].push_back(kind + " " + number + " " + severity);
+  }
+  return table;
+}
+
+TEST(LibraryTest, TheRecordsOfEachShippedVocabularyGiveTheConsolesReport) {
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(VERSIFAX_EXAMPLES)) {
+    std::string path = entry.path().string();
+    if (entry.path().extension() != ".txt") continue;
+    versifax_findings* findings;
+    ASSERT_EQ(versifax_check_file(path.c_str(), &findings, nullptr), VERSIFAX_OK) << path;
+    EXPECT_EQ(report_of_records(findings), run_to_end({path, "-C"}, "").output.out) << path;
+    versifax_free_findings(findings);
+    ++checked;
+  }
+  EXPECT_GE(checked, 4);
+}
+
+TEST(LibraryTest, EachBrokenOrSlippedFileGivesTheRecordsOfItsTable) {
+  auto table = records_table();
+  ASSERT_GT(table.size(), 20u);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(VERSIFAX_RECORDS)) {
+    std::string name = entry.path().filename().string();
+    std::string bytes = read_file(entry.path());
+    versifax_findings* findings;
+    versifax_check(bytes.data(), bytes.size(), &findings, nullptr);
+    std::vector<std::string> records;
+    for (int32_t i = 0; i < versifax_record_count(findings); ++i)
+      records.push_back(std::string(versifax_record_kind(findings, i)) + " " +
+                        std::to_string(versifax_record_line(findings, i)) + " " +
+                        (versifax_record_severity(findings, i) == VERSIFAX_NOTE ? "note" : "finding"));
+    EXPECT_EQ(records, table[name]) << name;
+    versifax_free_findings(findings);
+    ++files;
+  }
+  EXPECT_EQ(files, table.size()) << "a file for each of the table and a table entry for each file";
 }
 
 TEST(LibraryTest, AFileThatCannotBeOpenedIsAFaultAndTheProcessGoesOn) {
@@ -166,12 +268,14 @@ TEST(LibraryTest, AFileThatCannotBeOpenedIsAFaultAndTheProcessGoesOn) {
   EXPECT_EQ(poet, nullptr);
   EXPECT_STREQ(message, "Unable to open poet file\nCouldnt load poet\n");
   versifax_free_text(message);
-  char* report;
-  EXPECT_EQ(versifax_check_file("/nonexistent/poet.txt", &report), VERSIFAX_FAULT);
-  EXPECT_STREQ(report,
+  versifax_findings* findings;
+  EXPECT_EQ(versifax_check_file("/nonexistent/poet.txt", &findings, &message), VERSIFAX_FAULT);
+  EXPECT_STREQ(versifax_findings_report(findings),
                "Cannot open /nonexistent/poet.txt: No such file or directory. Check the file's name and that it may be "
                "read.\n1 finding\n");
-  versifax_free_text(report);
+  EXPECT_STREQ(versifax_record_kind(findings, 0), "cannot_open");
+  EXPECT_EQ(versifax_record_line(findings, 0), 0);
+  versifax_free_findings(findings);
 }
 
 // A folder of this test, made empty and removed with it.
@@ -312,7 +416,9 @@ TEST(LibraryTest, CallsWithoutTheirPointersAreRefused) {
   EXPECT_EQ(versifax_load_file("x", nullptr, &message), VERSIFAX_BAD_ARGUMENT);
   EXPECT_EQ(versifax_load_bytes(nullptr, 3, &poet, &message), VERSIFAX_BAD_ARGUMENT);
   EXPECT_EQ(versifax_compose(nullptr, &seed, 6, 60, &message, &message), VERSIFAX_BAD_ARGUMENT);
-  EXPECT_EQ(versifax_check(nullptr, 3, &message), VERSIFAX_BAD_ARGUMENT);
+  versifax_findings* findings;
+  EXPECT_EQ(versifax_check(nullptr, 3, &findings, &message), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_check_file(nullptr, &findings, &message), VERSIFAX_BAD_ARGUMENT);
   EXPECT_EQ(versifax_new_composer(nullptr, nullptr, &message), VERSIFAX_BAD_ARGUMENT);
   versifax_free_poet(nullptr);
   versifax_free_composer(nullptr);

@@ -29,6 +29,14 @@ std::string seen(int status, char* text) {
   return result;
 }
 
+// What a host sees of a check: its status, and its report, or its message.
+std::string seen_check(int status, versifax_findings* findings, char* message) {
+  if (findings == nullptr) return seen(status, message);
+  std::string result = "[" + std::to_string(status) + "] " + versifax_findings_report(findings);
+  versifax_free_findings(findings);
+  return result;
+}
+
 // A host's whole use of the library on `text`: load it, compose with a
 // composer and alone, check it and a broken copy, and release everything.
 // Returns what each call gave, in order, up to the first that failed.
@@ -60,12 +68,12 @@ std::vector<std::string> host(const std::string& text) {
     EXPECT_EQ(seed, 18u) << "a poem not handed out moves the seed on";
   }
   versifax_free_poet(poet);
-  char* report;
-  status = versifax_check(text.data(), text.size(), &report);
-  calls.push_back(seen(status, report));
+  versifax_findings* findings;
+  status = versifax_check(text.data(), text.size(), &findings, &message);
+  calls.push_back(seen_check(status, findings, message));
   std::string broken = text.substr(0, text.find("&VERBS"));
-  status = versifax_check(broken.data(), broken.size(), &report);
-  calls.push_back(seen(status, report));
+  status = versifax_check(broken.data(), broken.size(), &findings, &message);
+  calls.push_back(seen_check(status, findings, message));
   return calls;
 }
 
@@ -185,26 +193,106 @@ TEST(LibraryApiTest, NoBytesAtAllAreABadArgument) {
   versifax_poet* poet;
   char* text;
   EXPECT_EQ(versifax_load_bytes(nullptr, 0, &poet, &text), VERSIFAX_BAD_ARGUMENT);
-  EXPECT_EQ(versifax_check(nullptr, 0, &text), VERSIFAX_BAD_ARGUMENT);
+  versifax_findings* findings;
+  EXPECT_EQ(versifax_check(nullptr, 0, &findings, &text), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_check("", 0, nullptr, &text), VERSIFAX_BAD_ARGUMENT);
   EXPECT_EQ(versifax_load_bytes("", 0, &poet, &text), VERSIFAX_FAULT);  // an empty file
   versifax_free_text(text);
 }
 
-TEST(LibraryApiTest, AReportGivesItsNumberOfFindings) {
-  struct Case {
-    const char* report;
-    int32_t findings;
-  } cases[] = {
-      {"Types: 1\nNouns: 1\nVerbs: 1\nExclamations: 1\nQualities: 0\n0 findings\n", 0},
-      {"Line 3: verb \"x\" lacked \"*obj\", which was added\n1 finding\n", 1},
-      {"No line is &NOUNS\n12 findings\n", 12},
-      {"", -1},
-      {"3 findings", -1},
-      {"findings\n", -1},
-      {nullptr, -1},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(versifax_report_findings(c.report), c.findings) << (c.report != nullptr ? c.report : "NULL");
+// The records of a check through every accessor, and what each gives for a
+// record or part that is not there.
+TEST(LibraryApiTest, TheRecordsOfACheckGiveEachPartOfEachFinding) {
+  std::string text = poet_text("the king(he)/person/\nthe moon(it)/thing/\n", "/person/thing/\n*sub looked at\n");
+  text.replace(text.find("the moon(it)/thing/"), 19, "the moon(it)/thing/shiny/");
+  versifax_findings* findings;
+  char* message;
+  ASSERT_EQ(versifax_check(text.data(), text.size(), &findings, &message), VERSIFAX_OK);
+  EXPECT_EQ(message, nullptr);
+  ASSERT_EQ(versifax_record_count(findings), 2);
+  EXPECT_EQ(versifax_findings_count(findings, VERSIFAX_FINDING), 1);
+  EXPECT_EQ(versifax_findings_count(findings, VERSIFAX_NOTE), 1);
+  EXPECT_EQ(versifax_findings_count(findings, 2), -1);
+  EXPECT_EQ(versifax_record_line(findings, 0), 10);
+  EXPECT_EQ(versifax_record_severity(findings, 0), VERSIFAX_FINDING);
+  EXPECT_STREQ(versifax_record_kind(findings, 0), "placeholder_added");
+  EXPECT_STREQ(versifax_record_message(findings, 0), "verb \"*sub looked at *obj\" lacked \"*obj\", which was added");
+  EXPECT_STREQ(versifax_record_fix(findings, 0), "");
+  EXPECT_EQ(versifax_record_line(findings, 1), 6);
+  EXPECT_EQ(versifax_record_severity(findings, 1), VERSIFAX_NOTE);
+  EXPECT_STREQ(versifax_record_kind(findings, 1), "type_named_once");
+  EXPECT_STREQ(versifax_record_text(findings, 1), "type /shiny/ is named on this line only");
+  EXPECT_EQ(versifax_findings_part(findings, VERSIFAX_TYPES), 3);
+  EXPECT_EQ(versifax_findings_part(findings, VERSIFAX_NOUNS), 2);
+  EXPECT_EQ(versifax_findings_part(findings, VERSIFAX_QUALITIES), 0);
+  EXPECT_EQ(versifax_findings_part(findings, VERSIFAX_WITH_FORMS), 0);
+  EXPECT_EQ(versifax_findings_part(findings, 6), -1);
+  EXPECT_EQ(versifax_findings_forms_note(findings), nullptr);
+  for (int32_t index : {-1, 2}) {
+    EXPECT_EQ(versifax_record_line(findings, index), -1);
+    EXPECT_EQ(versifax_record_severity(findings, index), -1);
+    EXPECT_EQ(versifax_record_kind(findings, index), nullptr);
+    EXPECT_EQ(versifax_record_text(findings, index), nullptr);
+    EXPECT_EQ(versifax_record_message(findings, index), nullptr);
+    EXPECT_EQ(versifax_record_fix(findings, index), nullptr);
+  }
+  versifax_free_findings(findings);
+
+  // A check that ends at a fault has its findings, and no counts.
+  std::string broken = text.substr(0, text.find("&VERBS"));
+  ASSERT_EQ(versifax_check(broken.data(), broken.size(), &findings, nullptr), VERSIFAX_FAULT);
+  EXPECT_EQ(versifax_findings_part(findings, VERSIFAX_TYPES), -1);
+  EXPECT_STREQ(versifax_record_kind(findings, 0), "missing_marker");
+  EXPECT_STREQ(versifax_record_message(findings, 0), "No line is &VERBS, the start of the verbs section");
+  EXPECT_STREQ(versifax_record_fix(findings, 0), "add it on a line of its own, before the verbs.");
+  versifax_free_findings(findings);
+  versifax_free_findings(nullptr);
+  EXPECT_EQ(versifax_record_count(nullptr), -1);
+  EXPECT_EQ(versifax_findings_report(nullptr), nullptr);
+}
+
+// A noun too long for any line: a poem that draws it first has no line, and
+// every way to compose says so, with the empty poem and the next seed.
+TEST(LibraryApiTest, APoemOfNoLineThoughLinesWereAskedIsSaidToBeEmpty) {
+  reset_test_platform();
+  std::string text = poet_text(std::string(64000, 'n') + "(it)/a/\nthe queen(she)/a/\n");
+  versifax_poet* poet;
+  ASSERT_EQ(versifax_load_bytes(text.data(), text.size(), &poet, nullptr), VERSIFAX_OK);
+  versifax_composer* composer;
+  ASSERT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
+  int empty = 0, written = 0;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    uint32_t with = seed, alone = seed;
+    const char* poem;
+    size_t length;
+    char* message;
+    int status = versifax_compose_with(composer, &with, 6, 60, &poem, &length, &message);
+    char* copy;
+    char* copy_message;
+    EXPECT_EQ(versifax_compose(poet, &alone, 6, 60, &copy, &copy_message), status) << seed;
+    EXPECT_EQ(alone, with) << seed;
+    EXPECT_EQ(std::string(copy), std::string(poem, length)) << seed;
+    if (status == VERSIFAX_EMPTY_POEM) {
+      ++empty;
+      EXPECT_EQ(length, 0u) << seed;
+      EXPECT_NE(with, seed) << "the seed moves on";
+      EXPECT_NE(std::string(message).find("64000 bytes"), std::string::npos);
+      versifax_free_text(message);
+      versifax_free_text(copy_message);
+    } else {
+      ++written;
+      EXPECT_EQ(status, VERSIFAX_OK) << seed;
+      EXPECT_GT(length, 0u) << seed;
+    }
+    versifax_free_text(copy);
+    // No line asked is no empty poem.
+    EXPECT_EQ(versifax_compose_with(composer, &with, 0, 60, &poem, &length, nullptr), VERSIFAX_OK);
+  }
+  EXPECT_GT(empty, 0);
+  EXPECT_GT(written, 0);
+  versifax_free_composer(composer);
+  versifax_free_poet(poet);
+  EXPECT_EQ(heap_blocks_outstanding(), 0);
 }
 
 TEST(LibraryApiTest, AVocabularySaysWhetherItHoldsForms) {

@@ -32,7 +32,9 @@ export interface Poet {
   /**
    * Composes one poem, as `versifax FILE -S<seed> -L<lines> -W<width>` (and -F when `fluent`)
    * prints it; throws a RangeError for a seed, lines or width out of range, a TypeError for a
-   * `fluent` that is not true or false, and an Error with the library's message if composing fails.
+   * `fluent` that is not true or false, and an Error with the library's message if composing fails,
+   * or if lines were asked but not one fits in a poem (an entry too long: -C names it); that
+   * Error has `emptyPoem` true and the `nextSeed` of the poem after.
    */
   compose(options: ComposeOptions): Composed;
   /** Releases the vocabulary; it cannot compose afterwards. */
@@ -40,9 +42,20 @@ export interface Poet {
 }
 
 export interface Finding {
-  /** The line of the poet file it is about, or null for the file as a whole. */
-  line: number | null;
-  /** What is wrong and how to mend it. */
+  /** The line of the poet file as written that it is about, from 1, or 0 for the file as a whole. */
+  line: number;
+  /** A stable name of the kind of finding, as "no_gender": the guide to the poet file lists them. */
+  kind: string;
+  /**
+   * "finding": a fault, or a part that can never appear as written; "note": a slip that loses no
+   * poem. -C ends with status 0 when there is no finding, whatever the notes.
+   */
+  severity: 'finding' | 'note';
+  /** What is wrong. */
+  message: string;
+  /** How to mend it; "" when the record has no fix. */
+  fix: string;
+  /** The record as the report gives it after "Line N: ": the message, then the fix. */
   text: string;
 }
 
@@ -57,14 +70,14 @@ export interface Counts {
 export interface Forms {
   /** How many nouns, verbs and qualities hold form groups. */
   count: number;
-  /** The report's line after "Forms: ", such as "212 entries hold form groups, which only -F chooses; ...". */
+  /** The note after "Forms: ", such as "212 entries hold form groups, which only -F chooses; ...". */
   text: string;
 }
 
 export interface CheckResult {
   /** What `versifax FILE -C` prints, read as UTF-8 as the poem is. */
   report: string;
-  /** The report's findings, in its order. */
+  /** The check's records in the report's order: the findings, then the notes. */
   findings: Finding[];
   /** The counts at the head of the report, or null when its sections cannot be read. */
   counts: Counts | null;

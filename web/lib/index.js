@@ -11,6 +11,7 @@ export { bytesOfText } from './bytes.js';
 // Statuses of include/versifax.h.
 const OK = 0;
 const FAULT = 1; // the check stopped at a fault that leaves the rest unreadable
+const EMPTY_POEM = 4; // lines were asked, but none fits in a poem
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -146,6 +147,11 @@ class Poet {
     m._versifax_options_set_width(m.options, width);
     m._versifax_options_set_fluent(m.options, fluent ? 1 : 0);
     const status = m._versifax_compose_with_options(this.#composer, out, m.options, out + 4, out + 8, out + 12);
+    // Lines were asked but none fits in a poem: the composer is sound, and
+    // the error tells the seed of the next poem.
+    if (status === EMPTY_POEM) {
+      throw Object.assign(failure(takeText(m, pointerAt(m, out + 12))), { emptyPoem: true, nextSeed: pointerAt(m, out) });
+    }
     if (status !== OK) {
       // A composer that failed holds nothing more and can only be released.
       m._versifax_free_composer(this.#composer);
@@ -181,41 +187,50 @@ export async function loadPoet(text) {
   return new Poet(m, pointerAt(m, out));
 }
 
-// The report's header ("Types: 31" ... "Qualities: 48", then, for a file with
-// form groups, "Forms: 212 entries hold form groups, ..."), its finding lines
-// ("Line 9: ..." or, for the file as a whole, the text alone) and its closing
-// count ("9 findings").
-const COUNT = /^(Types|Nouns|Verbs|Exclamations|Qualities): (\d+)$/;
-const FORMS = /^Forms: ((\d+) .*)$/s;
-const AT_LINE = /^Line (\d+): (.*)$/s;
+// The check's records, read through the library's calls: the severity of
+// each by the number versifax.h gives it, the counts by theirs.
+const SEVERITIES = ['finding', 'note']; // VERSIFAX_FINDING, VERSIFAX_NOTE
+const PARTS = ['types', 'nouns', 'verbs', 'exclamations', 'qualities']; // VERSIFAX_TYPES ...
+const WITH_FORMS = 5; // VERSIFAX_WITH_FORMS
 
-function parseReport(report) {
-  const lines = report.split('\n');
-  lines.pop(); // the report ends with a line feed
-  lines.pop(); // "N findings"
-  let counts = null;
-  let start = 0;
-  for (let match; start < lines.length && (match = COUNT.exec(lines[start])); ++start) {
-    counts ??= {};
-    counts[match[1].toLowerCase()] = Number(match[2]);
-  }
-  // The note on form groups belongs to the header, and is no finding.
-  const forms = counts && FORMS.exec(lines[start] ?? '');
-  if (forms) ++start;
-  const findings = lines.slice(start).map((line) => {
-    const match = AT_LINE.exec(line);
-    return match ? { line: Number(match[1]), text: match[2] } : { line: null, text: line };
-  });
-  return { counts, forms: forms ? { count: Number(forms[2]), text: forms[1] } : null, findings };
+// A NUL-terminated string of the library that it keeps, read as UTF-8.
+function textAt(module, pointer) {
+  const heap = module.HEAPU8;
+  return decoder.decode(heap.subarray(pointer, heap.indexOf(0, pointer)));
 }
 
-/** What `versifax FILE -C` prints, and its findings parsed. */
+function readFindings(m, handle) {
+  const findings = [];
+  for (let i = 0, count = m._versifax_record_count(handle); i < count; ++i) {
+    findings.push({
+      line: m._versifax_record_line(handle, i),
+      kind: textAt(m, m._versifax_record_kind(handle, i)),
+      severity: SEVERITIES[m._versifax_record_severity(handle, i)],
+      message: textAt(m, m._versifax_record_message(handle, i)),
+      fix: textAt(m, m._versifax_record_fix(handle, i)),
+      text: textAt(m, m._versifax_record_text(handle, i)),
+    });
+  }
+  let counts = null;
+  if (m._versifax_findings_part(handle, 0) >= 0) {
+    counts = Object.fromEntries(PARTS.map((part, index) => [part, m._versifax_findings_part(handle, index)]));
+  }
+  const note = m._versifax_findings_forms_note(handle);
+  const forms = note === 0 ? null : { count: m._versifax_findings_part(handle, WITH_FORMS), text: textAt(m, note) };
+  return { report: textAt(m, m._versifax_findings_report(handle)), findings, counts, forms };
+}
+
+/** What `versifax FILE -C` prints, and its records. */
 export async function check(text) {
   const bytes = toBytes(text);
   const m = await getLibrary();
   const out = m.out;
-  const status = withBytes(m, bytes, (pointer, size) => m._versifax_check(pointer, size, out));
-  const report = takeText(m, pointerAt(m, out));
-  if (status !== OK && status !== FAULT) throw failure(report);
-  return { report, ...parseReport(report) };
+  const status = withBytes(m, bytes, (pointer, size) => m._versifax_check(pointer, size, out, out + 4));
+  if (status !== OK && status !== FAULT) throw failure(takeText(m, pointerAt(m, out + 4)));
+  const handle = pointerAt(m, out);
+  try {
+    return readFindings(m, handle);
+  } finally {
+    m._versifax_free_findings(handle);
+  }
 }

@@ -419,12 +419,18 @@ function showCheck({ counts, forms, findings, loadError }) {
     const line = sentDoc.line(Math.min(lineNumber, sentDoc.lines));
     return { from: sinceSent.mapPos(line.from, -1), to: sinceSent.mapPos(line.to, 1) };
   };
+  // A record of line 0 is of the file as a whole; a note marks its line as information.
   const diagnostics = findings
-    .filter(({ line }) => line !== null)
-    .map(({ line, text }) => ({ ...at(line), severity: 'warning', source: 'versifax -C', message: text }));
+    .filter(({ line }) => line > 0)
+    .map(({ line, text, severity }) => ({
+      ...at(line),
+      severity: severity === 'note' ? 'info' : 'warning',
+      source: 'versifax -C',
+      message: text,
+    }));
   const items = findings.slice(0, MAX_LISTED).map(({ line, text }) => {
     const item = document.createElement('li');
-    if (line !== null) {
+    if (line > 0) {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = `Line ${line}`;
@@ -447,7 +453,7 @@ function showCheck({ counts, forms, findings, loadError }) {
   // Where the vocabulary does not load: the loader's message, at the line of
   // the check's first finding when it has one.
   $('load-failure').hidden = loadError === null;
-  const stop = loadError !== null ? findings[0]?.line ?? null : null;
+  const stop = loadError !== null && findings[0]?.line > 0 ? findings[0].line : null;
   $('load-message').textContent = loadError ?? '';
   $('load-line').textContent = stop !== null ? ` (line ${stop})` : '';
   if (stop !== null) diagnostics.push({ ...at(stop), severity: 'error', source: 'loader', message: loadError });

@@ -96,11 +96,11 @@ async function goToLineEnd(page, number) {
 const activeLine = (page) => page.$eval('pierce/.cm-activeLineGutter', (element) => Number(element.textContent));
 const findingsList = (page) => page.$$eval('#findings li', (items) => items.map((item) => item.textContent));
 
-// The finding lines of a report of -C: what the page lists.
+// The finding and note lines of a report of -C: what the page lists.
 function reportFindings(report) {
   return report
     .split('\n')
-    .filter((line) => line && !/^(Types|Nouns|Verbs|Exclamations|Qualities): \d+$|^Forms: |^\d+ findings?$/.test(line));
+    .filter((line) => line && !/^(Types|Nouns|Verbs|Exclamations|Qualities): \d+$|^Forms: |^\d+ (findings?|notes?)$/.test(line));
 }
 
 test('every shipped vocabulary opens fluent and gives the console\'s poems one after another, by button and Enter, fluent and exact', { skip }, async (t) => {
@@ -247,7 +247,8 @@ test('a slip typed shows its finding at its line, and the edit is kept across a 
   await page.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
   assert.deepEqual(await findingsList(page), expected);
   assert.equal(await activeLine(page), number);
-  assert.ok(await page.$('pierce/.cm-activeLine .cm-lintRange-warning'), 'the line is marked');
+  // A type named twice loses no poem: a note, marked as information.
+  assert.ok(await page.$('pierce/.cm-activeLine .cm-lintRange-info'), 'the line is marked');
   assert.ok((await text(page, '#vocabulary')).includes('sea.txt (edited)'));
   assert.equal(await page.$eval('#link', (link) => link.hidden), true);
 

@@ -20,13 +20,15 @@ function casePoet(bytes) {
   return Buffer.from(lines.slice(start + 1, end < 0 ? undefined : end).join(''), 'latin1');
 }
 
-// Every poet file the native tests use: examples/, tests/e2e/poets/ and the
-// poet of each case; and one in Latin-1, given as bytes.
+// Every poet file the native tests use: examples/, tests/e2e/poets/, the
+// broken and slipped files of tests/check/records/ and the poet of each case;
+// and one in Latin-1, given as bytes.
 function poetFiles(folder) {
   const files = examples.map((path) => ({ name: path.slice(root.length + 1), bytes: readFileSync(path) }));
-  const poets = join(root, 'tests/e2e/poets');
-  for (const entry of readdirSync(poets, { recursive: true })) {
-    if (entry.endsWith('.txt')) files.push({ name: `tests/e2e/poets/${entry}`, bytes: readFileSync(join(poets, entry)) });
+  for (const poets of ['tests/e2e/poets', 'tests/check/records']) {
+    for (const entry of readdirSync(join(root, poets), { recursive: true })) {
+      if (entry.endsWith('.txt')) files.push({ name: `${poets}/${entry}`, bytes: readFileSync(join(root, poets, entry)) });
+    }
   }
   const cases = join(root, 'tests/e2e/cases');
   for (const name of readdirSync(cases)) {
@@ -37,24 +39,35 @@ function poetFiles(folder) {
   return files.map((file) => ({ ...file, path: writeScratchFile(folder, `${files.indexOf(file)}.txt`, file.bytes) }));
 }
 
-test('check gives the report of -C and its findings, loadPoet the poems or the message of the console', { skip }, async (t) => {
+// The report of -C written again from the records and counts of a check alone.
+function reportOfRecords({ findings, counts, forms }) {
+  const header = counts ? Object.entries(counts).map(([part, n]) => `${part[0].toUpperCase()}${part.slice(1)}: ${n}\n`) : [];
+  if (forms) header.push(`Forms: ${forms.text}\n`);
+  const block = (severity) => {
+    const records = findings.filter((finding) => finding.severity === severity);
+    const lines = records.map(({ line, text }) => (line === 0 ? `${text}\n` : `Line ${line}: ${text}\n`));
+    return [...lines, `${records.length} ${severity}${records.length === 1 ? '' : 's'}\n`];
+  };
+  const notes = findings.some((finding) => finding.severity === 'note') ? block('note') : [];
+  return [...header, ...block('finding'), ...notes].join('');
+}
+
+test('check gives the report of -C and its records, loadPoet the poems or the message of the console', { skip }, async (t) => {
   const files = poetFiles(scratch(t));
-  assert.ok(files.length > 60);
+  assert.ok(files.length > 80);
   for (const { name, bytes, path } of files) {
-    const { report, findings, counts, forms } = await check(new Uint8Array(bytes));
-    assert.equal(report, run(path, ['-C']).toString(), name);
-    // The parsed records give back the report's lines.
-    const header = counts ? Object.entries(counts).map(([part, n]) => `${part[0].toUpperCase()}${part.slice(1)}: ${n}\n`) : [];
-    if (forms) header.push(`Forms: ${forms.text}\n`);
-    const lines = findings.map(({ line, text }) => (line === null ? `${text}\n` : `Line ${line}: ${text}\n`));
-    const closing = `${findings.length} ${findings.length === 1 ? 'finding' : 'findings'}\n`;
-    assert.equal([...header, ...lines, closing].join(''), report, name);
+    const checked = await check(new Uint8Array(bytes));
+    assert.equal(checked.report, run(path, ['-C']).toString(), name);
+    assert.equal(reportOfRecords(checked), checked.report, name);
+    for (const { text, message, fix } of checked.findings) {
+      assert.ok(text.startsWith(message) && text.endsWith(fix), text);
+    }
 
     const printed = run(path, ['-S7', '-N1']);
     const expected = printed.toString();
     if (expected.startsWith('\n\n')) {
       const poet = await loadPoet(new Uint8Array(bytes));
-      const { poem } = poet.compose({ seed: 7 });
+      const { poem } = composeAsConsole(poet, { seed: 7 });
       assert.equal(`\n\n${poem}`, textOf(printed), name);
       assert.deepEqual(Buffer.concat([Buffer.from('\n\n'), bytesOfText(poem)]), printed, name);
       poet.free();
@@ -64,28 +77,76 @@ test('check gives the report of -C and its findings, loadPoet the poems or the m
   }
 });
 
+// A poem as the console prints it: the empty one too, of which compose
+// throws, saying why and what the next seed is.
+function composeAsConsole(poet, settings) {
+  try {
+    return poet.compose(settings);
+  } catch (error) {
+    if (!error.emptyPoem) throw error;
+    return { poem: '', nextSeed: error.nextSeed };
+  }
+}
+
 // The poems and seeds that `versifax FILE -S<seed> -N<count> -I ...` prints,
 // composed one after another from the seed each gives for the next.
 function composeLikeBatch(poet, { seed, count, ...settings }) {
   let printed = '';
   for (let i = 0; i < count; ++i) {
-    const { poem, nextSeed } = poet.compose({ seed, ...settings });
+    const { poem, nextSeed } = composeAsConsole(poet, { seed, ...settings });
     printed += `\n\n-S${seed}\n${poem}`;
     seed = nextSeed;
   }
   return printed;
 }
 
+// The table of broken and slipped poet files: by file, the kind, line and
+// severity of each record, in the order of the report.
+function recordsTable() {
+  const table = new Map();
+  for (const line of readFileSync(join(root, 'tests/check/records.table'), 'utf8').split('\n')) {
+    if (line === '' || line.startsWith('#')) continue;
+    const [file, number, kind, severity] = line.split(' ');
+    table.set(file, [...(table.get(file) ?? []), { kind, line: Number(number), severity }]);
+  }
+  return table;
+}
+
+test('check gives the records of the table of broken and slipped files', { skip }, async () => {
+  const table = recordsTable();
+  const folder = join(root, 'tests/check/records');
+  assert.deepEqual([...table.keys()].sort(), readdirSync(folder).sort());
+  for (const [name, expected] of table) {
+    const { findings } = await check(new Uint8Array(readFileSync(join(folder, name))));
+    assert.deepEqual(findings.map(({ kind, line, severity }) => ({ kind, line, severity })), expected, name);
+  }
+});
+
+test('compose throws for a poem that no line fits in, with the seed of the next poem, as the console prints it empty', { skip }, async () => {
+  const path = join(root, 'tests/check/records/slips_of_nouns.txt');
+  const poet = await loadPoet(new Uint8Array(readFileSync(path)));
+  let empty = 0;
+  for (let seed = 1; seed <= 40; ++seed) {
+    try {
+      poet.compose({ seed });
+    } catch (error) {
+      assert.equal(error.emptyPoem, true);
+      assert.match(error.message, /64000 bytes/);
+      ++empty;
+    }
+  }
+  assert.ok(empty > 0);
+  assert.equal(composeLikeBatch(poet, { seed: 1, count: 40 }), run(path, ['-S1', '-N40', '-I']).toString());
+  poet.free();
+});
+
 test('check gives the note on form groups apart from the findings, and null without form groups', { skip }, async () => {
   const mountain = readFileSync(join(root, 'examples/mountain-winter.txt'));
-  const native = run(join(root, 'examples/mountain-winter.txt'), ['-C']).toString().match(/^Forms: (\d+) (.*)$/m);
-  assert.ok(native, 'the console notes the form groups of mountain-winter.txt');
   const one = [
     '&EXCLAMATIONS', 'oh', '&ENDEXCLAMATIONS', '&NOUNS', 'the king(he)/person/', '&ENDNOUNS',
     '&VERBS', '/person/person/', '*sub {waits|wait} for *obj', '&ENDVERBS', '&QUALITIES', '&ENDQUALITIES', '',
   ].join('\n');
   const cases = [
-    { name: 'mountain-winter.txt', text: mountain, forms: { count: Number(native[1]), text: `${native[1]} ${native[2]}` } },
     {
       name: 'one verb with forms',
       text: one,
@@ -99,6 +160,9 @@ test('check gives the note on form groups apart from the findings, and null with
     assert.deepEqual(result.forms, forms, name);
     assert.ok(!result.findings.some((finding) => finding.text.includes('form groups, which only -F')), name);
   }
+  const { forms } = await check(mountain);
+  assert.ok(forms.count > 100, 'the form groups of mountain-winter.txt');
+  assert.equal(forms.text, `${forms.count} entries hold form groups, which only -F chooses; without it their braces stand in the poems as written`);
   assert.deepEqual((await check(one)).findings, []);
 });
 
