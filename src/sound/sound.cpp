@@ -16,9 +16,9 @@ constexpr std::string_view secondary_stress = "\xCB\x8C";  // U+02CC
 
 // The vowels of the International Phonetic Alphabet that espeak-ng's voices
 // write: a phoneme that begins with one is a syllable's nucleus.
-constexpr char32_t ipa_vowels[] = {
-    U'a', U'e', U'i', U'o', U'u', U'y', U'æ', U'ɑ', U'ɒ', U'ɐ', U'ɛ', U'ɜ', U'ɝ', U'ə', U'ɚ', U'ɪ', U'ɨ',
-    U'ʉ', U'ɯ', U'ʊ', U'ø', U'œ', U'ɶ', U'ɔ', U'ʌ', U'ɤ', U'ɵ', U'ɘ', U'ɞ', U'ʏ', U'ᵻ'};
+constexpr char32_t ipa_vowels[] = {U'a', U'e', U'i', U'o', U'u', U'y', U'æ', U'ɑ', U'ɒ', U'ɐ', U'ɛ',
+                                   U'ɜ', U'ɝ', U'ə', U'ɚ', U'ɪ', U'ɨ', U'ʉ', U'ɯ', U'ʊ', U'ø', U'œ',
+                                   U'ɶ', U'ɔ', U'ʌ', U'ɤ', U'ɵ', U'ɘ', U'ɞ', U'ʏ', U'ᵻ'};
 
 // The first code point of the UTF-8 `text` (never empty), or 0 for a byte
 // that begins none.

@@ -22,14 +22,14 @@ TEST(RhymeOfPhonemes, BeginsAtTheLastStressedVowel) {
   } cases[] = {
       {"n|ˈaɪ|t", "aɪt", 1},
       {"ð|ə l|ˈaɪ|t", "aɪt", 2},
-      {"k|ˈa|ɹ|i|d ɪ|t ˈɒ|f", "ɒf", 4},                    // a particle at the end takes the stress
-      {"w|ˈɒ|tʃ|t ð|ˌɛ|m", "ɛm", 2},                      // a pronoun's secondary stress counts
-      {"ð|ə k|ˈa|t|əl|z", "atəlz", 3},                     // a syllabic consonant counts with its vowel
-      {"f|ˈaɪə", "aɪə", 1},                                // a triphthong is one phoneme
-      {"ð|ə", "ə", 1},                                     // no stress: from the last vowel
-      {"ˈd|ɔː|t", "ɔːt", 1},                               // a stress mark on a consonant passes on
-      {"l|ə|_| tʃ|ˈa|t", "at", 2},                         // a pause is no sound
-      {"s|t", "", 0},                                      // no vowel, no rhyme
+      {"k|ˈa|ɹ|i|d ɪ|t ˈɒ|f", "ɒf", 4},  // a particle at the end takes the stress
+      {"w|ˈɒ|tʃ|t ð|ˌɛ|m", "ɛm", 2},     // a pronoun's secondary stress counts
+      {"ð|ə k|ˈa|t|əl|z", "atəlz", 3},   // a syllabic consonant counts with its vowel
+      {"f|ˈaɪə", "aɪə", 1},              // a triphthong is one phoneme
+      {"ð|ə", "ə", 1},                   // no stress: from the last vowel
+      {"ˈd|ɔː|t", "ɔːt", 1},             // a stress mark on a consonant passes on
+      {"l|ə|_| tʃ|ˈa|t", "at", 2},       // a pause is no sound
+      {"s|t", "", 0},                    // no vowel, no rhyme
       {"", "", 0},
   };
   for (const Case& c : cases) {
