@@ -32,47 +32,56 @@ char32_t first_code_point(std::string_view text) {
   return code;
 }
 
-// One phoneme of hear's text: its bytes without stress marks, and the
-// stress that stood before it.
-struct Phoneme {
-  std::string_view text;
-  bool stressed;
-};
-
-bool is_vowel(std::string_view phoneme) {
-  if (phoneme.empty()) return false;
-  char32_t code = first_code_point(phoneme);
+bool is_vowel(char32_t code) {
   for (char32_t vowel : ipa_vowels)
     if (code == vowel) return true;
   return false;
 }
 
-// Calls `visit` with each phoneme of `phonemes` in turn; a stress mark that
-// stands on a consonant passes to the next vowel.
+// The bytes of the UTF-8 character that begins at `text` (never empty).
+size_t character_length(std::string_view text) {
+  auto byte = static_cast<unsigned char>(text[0]);
+  size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return std::min(length, text.size());
+}
+
+// One character of a text of phonemes, as the scan below sees it.
+enum class Mark { vowel, stress, boundary, other };
+
+Mark mark_of(std::string_view character) {
+  if (character == primary_stress || character == secondary_stress) return Mark::stress;
+  if (character == "|" || character == " " || character == "_") return Mark::boundary;
+  return is_vowel(first_code_point(character)) ? Mark::vowel : Mark::other;
+}
+
+// Calls `visit(character, mark, nucleus)` with each character of
+// `phonemes` in turn. A nucleus is a run of vowels that no boundary splits
+// (a diphthong); `nucleus` is 1 for the first vowel of a stressed nucleus,
+// 2 for the first of an unstressed one, 0 otherwise. The phonemes may come
+// with "|" between them or without: the rhyme is the same either way, and
+// only a nucleus that espeak-ng's separators would split counts the fewer
+// syllables without them.
 template <typename Visit>
-void each_phoneme(std::string_view phonemes, Visit visit) {
+void scan_phonemes(std::string_view phonemes, Visit visit) {
   bool stress = false;
-  size_t start = 0;
-  while (start < phonemes.size()) {
-    size_t end = phonemes.find_first_of("| ", start);
-    if (end == std::string_view::npos) end = phonemes.size();
-    std::string_view unit = phonemes.substr(start, end - start);
-    start = end + 1;
-    for (;;) {
-      if (unit.substr(0, primary_stress.size()) == primary_stress) {
-        unit.remove_prefix(primary_stress.size());
-      } else if (unit.substr(0, secondary_stress.size()) == secondary_stress) {
-        unit.remove_prefix(secondary_stress.size());
-      } else {
-        break;
-      }
-      stress = true;
+  bool in_nucleus = false;
+  for (size_t at = 0; at < phonemes.size();) {
+    std::string_view character = phonemes.substr(at, character_length(phonemes.substr(at)));
+    at += character.size();
+    Mark mark = mark_of(character);
+    int nucleus = 0;
+    if (mark == Mark::vowel && !in_nucleus) {
+      nucleus = stress ? 1 : 2;
+      stress = false;
     }
-    // Pauses and the like ("_") are no sound of the text.
-    if (unit.empty() || unit == "_") continue;
-    bool vowel = is_vowel(unit);
-    visit(Phoneme{unit, vowel && stress}, vowel);
-    if (vowel) stress = false;
+    if (mark == Mark::stress) stress = true;
+    // A length mark ("ː") and the like go on with their vowel.
+    if (mark == Mark::vowel) {
+      in_nucleus = true;
+    } else if (mark != Mark::other || first_code_point(character) < 0x2B0 || first_code_point(character) > 0x2FF) {
+      in_nucleus = false;
+    }
+    visit(character, mark, nucleus);
   }
 }
 
@@ -136,28 +145,34 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
 }
 
 Rhyme rhyme_of(std::string_view phonemes) {
-  // The rhyme begins at the last stressed vowel, else at the last vowel.
-  const char* last_stressed = nullptr;
-  const char* last_vowel = nullptr;
-  each_phoneme(phonemes, [&](Phoneme phoneme, bool vowel) {
-    if (!vowel) return;
-    last_vowel = phoneme.text.data();
-    if (phoneme.stressed) last_stressed = phoneme.text.data();
+  // The rhyme begins at the last stressed nucleus, else at the last one.
+  size_t last_stressed = std::string_view::npos;
+  size_t last_nucleus = std::string_view::npos;
+  size_t offset = 0;
+  scan_phonemes(phonemes, [&](std::string_view character, Mark, int nucleus) {
+    if (nucleus != 0) last_nucleus = offset;
+    if (nucleus == 1) last_stressed = offset;
+    offset += character.size();
   });
-  const char* start = last_stressed != nullptr ? last_stressed : last_vowel;
+  size_t start = last_stressed != std::string_view::npos ? last_stressed : last_nucleus;
   Rhyme rhyme{};
-  if (start == nullptr) return rhyme;
-  each_phoneme(phonemes.substr(static_cast<size_t>(start - phonemes.data())), [&](Phoneme phoneme, bool) {
-    size_t take = std::min(phoneme.text.size(), sizeof rhyme.text - 1 - static_cast<size_t>(rhyme.length));
-    std::memcpy(rhyme.text + rhyme.length, phoneme.text.data(), take);
-    rhyme.length += static_cast<int32_t>(take);
+  if (start == std::string_view::npos) return rhyme;
+  bool full = false;
+  scan_phonemes(phonemes.substr(start), [&](std::string_view character, Mark mark, int) {
+    if (full || mark == Mark::stress || mark == Mark::boundary) return;
+    if (static_cast<size_t>(rhyme.length) + character.size() > sizeof rhyme.text - 1) {
+      full = true;  // cut at a whole character
+      return;
+    }
+    std::memcpy(rhyme.text + rhyme.length, character.data(), character.size());
+    rhyme.length += static_cast<int32_t>(character.size());
   });
   return rhyme;
 }
 
 int32_t syllables_of(std::string_view phonemes) {
   int32_t count = 0;
-  each_phoneme(phonemes, [&](Phoneme, bool vowel) { count += vowel ? 1 : 0; });
+  scan_phonemes(phonemes, [&](std::string_view, Mark, int nucleus) { count += nucleus != 0 ? 1 : 0; });
   return count;
 }
 

@@ -43,6 +43,21 @@ TEST(RhymeOfPhonemes, IsCutToItsRecord) {
   for (int k = 0; k < 40; ++k) phonemes += "|ʃ";
   Rhyme r = rhyme_of(phonemes);
   EXPECT_EQ(r.length, 47);
+  Rhyme wide = rhyme_of("ˈa|" + std::string(31, 'x') + "|ʃ|ʃ|ʃ|ʃ|ʃ|ʃ|ʃ|ʃ");
+  EXPECT_EQ(wide.length, 46);  // 1 + 31 + 7 two-byte characters: cut at a whole one
+}
+
+// The browser's espeak-ng writes no separators: the rhyme is the same, and
+// only a nucleus the separators would split counts as one.
+TEST(RhymeOfPhonemes, ReadsPhonemesWithoutSeparators) {
+  EXPECT_EQ(rhyme("ðə nˈaɪt"), "aɪt");
+  EXPECT_EQ(rhyme("kˈaɹid ɪt ˈɒf"), "ɒf");
+  EXPECT_EQ(rhyme("ðə mˈɛɹiɡˌəʊɹˈaʊnd"), "aʊnd");
+  EXPECT_EQ(rhyme("ðə mˈɛɹiɡˌəʊɹˈaʊnd"), rhyme("ð|ə m|ˈɛ|ɹ|i|ɡ|ˌəʊ|ɹ|ˈaʊ|n|d"));
+  EXPECT_EQ(syllables_of("ðə mˈɛɹiɡˌəʊɹˈaʊnd"), 5);
+  EXPECT_EQ(syllables_of("pˈəʊɪtɹi"), 2);  // po-e-try, heard as one nucleus "əʊɪ"
+  EXPECT_EQ(syllables_of("p|ˈəʊ|ɪ|t|ɹ|i"), 3);
+  EXPECT_EQ(syllables_of("bˈiːt"), 1);  // a length mark goes with its vowel
 }
 
 TEST(LastWord, LeavesPunctuationOut) {
