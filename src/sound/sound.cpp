@@ -119,12 +119,15 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
     }
     std::strcpy(espeak_voice, voice);
   }
+  if (room == 0) return -1;
   size_t length = 0;
-  const void* rest = text;
-  // Each call gives one clause, up to a comma or a full stop.
+  const void* rest = *text == '\0' ? nullptr : text;
+  // Each call gives one clause, up to a comma or a full stop, and moves on.
   while (rest != nullptr) {
+    const void* before = rest;
     const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, espeakPHONEMES_IPA | ('|' << 8));
     size_t clause_length = clause == nullptr ? 0 : std::strlen(clause);
+    if (rest == before) break;
     if (clause_length == 0) continue;
     size_t gap = length == 0 ? 0 : 1;
     if (length + gap + clause_length + 1 > room) return -1;
@@ -132,7 +135,6 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
     std::memcpy(out + length, clause, clause_length);
     length += clause_length;
   }
-  if (room == 0) return -1;
   out[length] = '\0';
   return static_cast<int64_t>(length);
 #else
