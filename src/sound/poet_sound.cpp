@@ -242,3 +242,64 @@ PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* v
   }
   return hear_poet(session, poet, texts, phonemes);
 }
+
+namespace {
+
+// What the census knows of one rhyme: the first word heard in it, and
+// whether another word is.
+struct RhymeWords {
+  const char* word;
+  int32_t word_length;
+  bool shared;
+};
+
+// Calls visit(kind, index, type, sound) for every ending of the file's
+// entries: each verb tail that rhymes, and each noun's and quality's text as
+// an object.
+template <typename Visit>
+void each_ending(const PoetData& poet, const PoetSound& sound, Visit visit) {
+  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+    for (int32_t slot = 0; slot < object_placings * person_count; ++slot) {
+      const TextSound& tail = sound.verbs[verb * object_placings * person_count + slot].tail;
+      if (tail.rhyme >= 0) visit(LoneEnding::verb, verb, -1, tail);
+    }
+  for (int32_t noun = 0; noun < poet.noun_count; ++noun)
+    if (sound.nouns[noun].roles[role_object].rhyme >= 0)
+      visit(LoneEnding::noun, noun, -1, sound.nouns[noun].roles[role_object]);
+  for (int32_t type = 0; type < poet.type_count; ++type)
+    for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
+      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0)
+        visit(LoneEnding::quality, quality, type, sound.qualities[type][quality].roles[role_object]);
+}
+
+}  // namespace
+
+RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const PoetSound& sound) {
+  auto words = allocate_array<RhymeWords>(session, &session->scratch, sound.rhyme_count, nullptr);
+  std::memset(static_cast<void*>(words), 0, static_cast<size_t>(sound.rhyme_count) * sizeof *words);
+  RhymeCensus census{};
+  int32_t ending_count = 0;
+  each_ending(poet, sound, [&](LoneEnding::Kind, int32_t, int32_t, const TextSound& ending) {
+    RhymeWords& rhyme = words[ending.rhyme];
+    std::string_view word(ending.last_word, static_cast<size_t>(ending.last_word_length));
+    ++ending_count;
+    if (rhyme.word == nullptr) {
+      rhyme.word = ending.last_word;
+      rhyme.word_length = ending.last_word_length;
+      ++census.endings;
+    } else if (!rhyme.shared &&
+               !same_word(word, std::string_view(rhyme.word, static_cast<size_t>(rhyme.word_length)))) {
+      rhyme.shared = true;
+      ++census.shared;
+    }
+  });
+  census.lone = allocate_array<LoneEnding>(session, &session->arena, ending_count, nullptr);
+  // A verb's tail is one entry, however many of its forms end alike.
+  int32_t last_verb = -1;
+  each_ending(poet, sound, [&](LoneEnding::Kind kind, int32_t index, int32_t type, const TextSound& ending) {
+    if (words[ending.rhyme].shared || (kind == LoneEnding::verb && index == last_verb)) return;
+    if (kind == LoneEnding::verb) last_verb = index;
+    census.lone[census.lone_count++] = LoneEnding{kind, index, type, ending};
+  });
+  return census;
+}

@@ -79,3 +79,26 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
 /// the build has none, or the voice cannot be had. Ends the call if memory
 /// cannot be had.
 PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice);
+
+// An entry of the file whose ending rhymes with no other's: a verb's tail,
+// or a noun's or quality's text as an object.
+struct LoneEnding {
+  enum Kind : int32_t { verb, noun, quality } kind;
+  int32_t index;  // of the verb or noun, or of the quality within its type
+  int32_t type;   // a quality's type; -1 otherwise
+  TextSound sound;
+};
+
+// The endings a file's lines can have, for -C: how many distinct rhymes, how
+// many of them two or more different words share, and the entries that
+// rhyme with nothing else, in the order of the vocabulary.
+struct RhymeCensus {
+  int32_t endings;
+  int32_t shared;
+  int32_t lone_count;
+  LoneEnding* lone;
+};
+
+/// Takes the census of the vocabulary's endings, in the session's arena.
+/// Ends the call if memory cannot be had.
+RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const PoetSound& sound);

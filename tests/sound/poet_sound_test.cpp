@@ -99,3 +99,22 @@ TEST_F(PoetSoundTest, TakesEachTextsPhonemesFromTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PoetSoundTest, TheCensusNamesEndingsThatRhymeWithNothingElse) {
+  const PoetData* poet = load(rhyming_poet);
+  PoetSound* sound = hear_vocabulary(&session, *poet, "en");
+  ASSERT_NE(sound, nullptr);
+  RhymeCensus census = take_rhyme_census(&session, *poet, *sound);
+  // fields/shields rhyme; nose, noses, away, the king, us and crown do not.
+  EXPECT_EQ(census.shared, 1);
+  EXPECT_EQ(census.endings, 7);
+  std::vector<std::string> lone;
+  for (int32_t k = 0; k < census.lone_count; ++k)
+    lone.push_back(
+        std::string(census.lone[k].sound.last_word, static_cast<size_t>(census.lone[k].sound.last_word_length)));
+  EXPECT_EQ(lone, (std::vector<std::string>{"nose", "away", "king", "us", "crown"}));
+}
+
+}  // namespace
