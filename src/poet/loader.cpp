@@ -96,6 +96,7 @@ Load build_poet(Session* session, Load load, char* text, int64_t size) {
   read_nouns(session, &load, lookup);
   read_verbs(session, &load, lookup);
   read_qualities(session, &load, lookup);
+  read_voice(session, &load);
   prepare_phrase_forms(session, poet);
   const Faults& faults = load.faults;
   bool typed = std::none_of(faults.items, faults.items + faults.count,

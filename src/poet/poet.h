@@ -83,4 +83,5 @@ struct PoetData {
   VerbForms* verb_forms;           // by verb, where some verb holds forms; else null
   PhraseForms* noun_forms;         // by noun, where some noun holds forms; else null
   int64_t longest_possessive;      // of the nouns' possessive forms; 0 for none
+  const char* voice;               // the espeak-ng voice its "&VOICE" line names, or null
 };

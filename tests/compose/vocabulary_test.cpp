@@ -36,7 +36,8 @@ TEST_P(ShippedVocabularyTest, FiveHundredSeedsComposeWithoutAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ShippedVocabularyTest,
-                         ::testing::Values("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt"),
+                         ::testing::Values("poet.txt", "sea.txt", "city-night.txt", "mountain-winter.txt",
+                                           "circus.txt"),
                          [](const auto& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find_first_of(".-"));

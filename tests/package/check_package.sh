@@ -43,7 +43,7 @@ dpkg-deb --contents "$package" | grep -q ' \./usr/local/' && fail "the package i
 root=$scratch/root
 dpkg-deb --extract "$package" "$root"
 for file in bin/versifax share/man/man1/versifax.1 share/versifax/poet.txt share/versifax/sea.txt \
-            share/versifax/city-night.txt share/versifax/mountain-winter.txt share/doc/versifax/poet-file.md \
+            share/versifax/city-night.txt share/versifax/mountain-winter.txt share/versifax/circus.txt share/doc/versifax/poet-file.md \
             share/doc/versifax/copyright \
             include/versifax.h; do
   [ -f "$root/usr/$file" ] || fail "missing from the package: /usr/$file"

@@ -52,6 +52,27 @@ TEST_F(LoaderTest, CleaningDropsCommentsBlanksAndCarriageReturns) {
   EXPECT_EQ(Exclamations(poet), (Strings{"one", "  ;not a comment", "trailing", "\f"}));
 }
 
+// The voice line names how the vocabulary is heard; the first one counts,
+// and a file without one leaves the voice to the library.
+TEST_F(LoaderTest, TheVoiceLineNamesTheVoice) {
+  struct Case {
+    const char* before;
+    const char* voice;
+  } cases[] = {{"&VOICE de\n", "de"},
+               {"&VOICE \t gmw/en-US \t\n&VOICE fr\n", "gmw/en-US"},
+               {"; &VOICE fr\n", nullptr},
+               {"&VOICEde\n", nullptr},
+               {"", nullptr}};
+  for (const Case& c : cases) {
+    const PoetData* poet = Load(c.before + poet_text("cat(it)/a/\n"));
+    if (c.voice == nullptr) {
+      EXPECT_EQ(poet->voice, nullptr) << c.before;
+    } else {
+      EXPECT_STREQ(poet->voice, c.voice) << c.before;
+    }
+  }
+}
+
 TEST_F(LoaderTest, NulEndsTheText) {
   std::string text = poet_text("cat(it)/a/\n");
   text.insert(text.find("&QUALITIES"), std::string(1, '\0'));

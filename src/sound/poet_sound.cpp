@@ -1,0 +1,305 @@
+#include "sound/poet_sound.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "poet/placeholders.h"
+#include "poet/pronouns.h"
+#include "support/session.h"
+
+namespace {
+
+// One text of the vocabulary whose sound a slot of PoetSound takes: a
+// whole text, or a template's words with its placeholders left out.
+struct Piece {
+  std::string_view text;
+  bool without_placeholders;
+};
+
+// Where in the template `text` its last placeholder ends, and which it is;
+// 0 and -1 for a template without one.
+size_t after_last_placeholder(std::string_view text, int32_t* which) {
+  size_t end = 0;
+  *which = -1;
+  for (int32_t placeholder = 0; placeholder < 5; ++placeholder) {
+    size_t at = text.rfind(placeholder_names[placeholder]);
+    if (at == std::string_view::npos) continue;
+    size_t placeholder_end = at + static_cast<size_t>(placeholder_length(placeholder));
+    if (placeholder_end > end) {
+      end = placeholder_end;
+      *which = placeholder;
+    }
+  }
+  return end;
+}
+
+// The template a verb's fluent line is written from, for an object placing
+// and a person.
+const char* fluent_template(const PoetData& poet, int32_t verb, int32_t placing, int32_t person) {
+  if (poet.verb_forms == nullptr) return poet.verbs[verb].template_text;
+  return poet.verb_forms[verb].templates[placing][person];
+}
+
+const char* phrase_text(const PhraseEntry& entry, const PhraseForms* forms, int32_t role) {
+  return forms != nullptr ? forms->texts[role] : entry.text;
+}
+
+// Calls visit(piece, text_sound, syllables) for every slot of the sound, in
+// one order that both steps share: text_sound, when not null, takes the
+// piece's rhyme, last word and syllables; syllables, when not null, only its
+// syllables. With a null `sound` both are null: the first step only lists
+// the pieces.
+template <typename Visit>
+void walk_slots(const PoetData& poet, PoetSound* sound, Visit visit) {
+  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+    for (int32_t placing = 0; placing < object_placings; ++placing)
+      for (int32_t person = 0; person < person_count; ++person) {
+        std::string_view text = fluent_template(poet, verb, placing, person);
+        VerbSound* verb_sound =
+            sound == nullptr ? nullptr : &sound->verbs[(verb * object_placings + placing) * person_count + person];
+        int32_t which;
+        size_t tail = after_last_placeholder(text, &which);
+        if (verb_sound != nullptr) verb_sound->ends_in = which;
+        visit(Piece{text.substr(tail), false}, verb_sound == nullptr ? nullptr : &verb_sound->tail, nullptr);
+        visit(Piece{text, true}, nullptr, verb_sound == nullptr ? nullptr : &verb_sound->syllables);
+      }
+  for (int32_t noun = 0; noun < poet.noun_count; ++noun) {
+    const PhraseForms* forms = poet.noun_forms == nullptr ? nullptr : &poet.noun_forms[noun];
+    PhraseSound* phrase = sound == nullptr ? nullptr : &sound->nouns[noun];
+    for (int32_t role = role_subject; role <= role_object; ++role)
+      visit(Piece{phrase_text(poet.nouns[noun], forms, role), false},
+            phrase == nullptr ? nullptr : &phrase->roles[role], nullptr);
+    const char* possessive = forms == nullptr ? nullptr : forms->texts[role_possessive];
+    if (possessive != nullptr)
+      visit(Piece{possessive, false}, nullptr, phrase == nullptr ? nullptr : &phrase->possessive_syllables);
+  }
+  for (int32_t type = 0; type < poet.type_count; ++type) {
+    const TypeEntry& entry = poet.types[type];
+    for (int32_t quality = 0; quality < entry.quality_count; ++quality) {
+      const PhraseForms* forms = entry.quality_forms == nullptr ? nullptr : &entry.quality_forms[quality];
+      PhraseSound* phrase = sound == nullptr ? nullptr : &sound->qualities[type][quality];
+      for (int32_t role = role_subject; role <= role_object; ++role)
+        visit(Piece{phrase_text(entry.qualities[quality], forms, role), false},
+              phrase == nullptr ? nullptr : &phrase->roles[role], nullptr);
+    }
+  }
+  for (int32_t row = pronoun_subject; row <= pronoun_reflexive; ++row)
+    for (int32_t gender = gender_he; gender <= gender_we; ++gender)
+      visit(Piece{pronoun(static_cast<PronounRow>(row), static_cast<Gender>(gender)), false},
+            sound == nullptr ? nullptr : &sound->pronouns[row][gender], nullptr);
+  for (int32_t exclamation = 0; exclamation < poet.exclamation_count; ++exclamation)
+    visit(Piece{poet.exclamations[exclamation], false}, nullptr,
+          sound == nullptr ? nullptr : &sound->exclamations[exclamation]);
+}
+
+// The words of a piece as they are heard: a template's without its
+// placeholders.
+size_t heard_length(const Piece& piece, char* out) {
+  if (!piece.without_placeholders) {
+    if (out != nullptr) std::memcpy(out, piece.text.data(), piece.text.size());
+    return piece.text.size();
+  }
+  size_t length = 0;
+  for (size_t at = 0; at < piece.text.size();) {
+    int32_t which = -1;
+    for (int32_t placeholder = 0; placeholder < 5 && which < 0; ++placeholder)
+      if (piece.text.substr(at, static_cast<size_t>(placeholder_length(placeholder))) == placeholder_names[placeholder])
+        which = placeholder;
+    if (which >= 0) {
+      at += static_cast<size_t>(placeholder_length(which));
+      continue;
+    }
+    if (out != nullptr) out[length] = piece.text[at];
+    ++length;
+    ++at;
+  }
+  return length;
+}
+
+uint64_t hash_of(std::string_view text) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+// Distinct strings to indices: open addressing, at most half full.
+struct StringTable {
+  struct Slot {
+    const char* text;  // null for an empty slot
+    size_t length;
+    int32_t index;
+  };
+  Slot* slots;
+  size_t capacity;  // a power of two
+};
+
+StringTable new_string_table(Session* session, int64_t most) {
+  size_t capacity = 16;
+  while (capacity < static_cast<size_t>(most) * 2) capacity *= 2;
+  auto slots = allocate_array<StringTable::Slot>(session, &session->scratch, static_cast<int64_t>(capacity), nullptr);
+  std::memset(static_cast<void*>(slots), 0, capacity * sizeof *slots);
+  return StringTable{slots, capacity};
+}
+
+// The slot of `text`: its own, or the empty one where it goes.
+StringTable::Slot* find_slot(StringTable* table, std::string_view text) {
+  size_t at = hash_of(text) & (table->capacity - 1);
+  while (table->slots[at].text != nullptr && std::string_view(table->slots[at].text, table->slots[at].length) != text)
+    at = (at + 1) & (table->capacity - 1);
+  return &table->slots[at];
+}
+
+int64_t slot_count(const PoetData& poet) {
+  int64_t count = 0;
+  walk_slots(poet, nullptr, [&](const Piece&, TextSound*, int32_t*) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+SoundTexts sound_texts(Session* session, const PoetData& poet) {
+  int64_t slots = slot_count(poet);
+  SoundTexts texts{0, allocate_array<const char*>(session, &session->arena, slots, nullptr),
+                   allocate_array<int32_t>(session, &session->arena, slots, nullptr), 0};
+  StringTable table = new_string_table(session, slots);
+  walk_slots(poet, nullptr, [&](const Piece& piece, TextSound*, int32_t*) {
+    size_t length = heard_length(piece, nullptr);
+    auto text = static_cast<char*>(allocate(session, &session->arena, static_cast<int64_t>(length) + 1, nullptr));
+    heard_length(piece, text);
+    text[length] = '\0';
+    StringTable::Slot* slot = find_slot(&table, std::string_view(text, length));
+    if (slot->text == nullptr) {
+      *slot = StringTable::Slot{text, length, texts.count};
+      texts.texts[texts.count++] = text;
+    }
+    texts.of_slot[texts.slot_count++] = slot->index;
+  });
+  return texts;
+}
+
+PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& texts, const char* const* phonemes) {
+  auto sound = allocate_array<PoetSound>(session, &session->arena, 1, nullptr);
+  *sound = PoetSound{};
+  sound->verbs = allocate_array<VerbSound>(session, &session->arena,
+                                           int64_t{poet.verb_count} * object_placings * person_count, nullptr);
+  sound->nouns = allocate_array<PhraseSound>(session, &session->arena, poet.noun_count, nullptr);
+  std::memset(static_cast<void*>(sound->nouns), 0, static_cast<size_t>(poet.noun_count) * sizeof *sound->nouns);
+  sound->qualities = allocate_array<PhraseSound*>(session, &session->arena, poet.type_count, nullptr);
+  for (int32_t type = 0; type < poet.type_count; ++type) {
+    int32_t count = poet.types[type].quality_count;
+    sound->qualities[type] =
+        count == 0 ? nullptr : allocate_array<PhraseSound>(session, &session->arena, count, nullptr);
+  }
+  sound->exclamations = allocate_array<int32_t>(session, &session->arena, poet.exclamation_count, nullptr);
+
+  // Each text's rhyme, as an index into the distinct rhymes, and syllables.
+  auto rhyme_of_text = allocate_array<int32_t>(session, &session->scratch, texts.count, nullptr);
+  auto syllables_of_text = allocate_array<int32_t>(session, &session->scratch, texts.count, nullptr);
+  auto rhymes = allocate_array<Rhyme>(session, &session->arena, texts.count, nullptr);
+  StringTable table = new_string_table(session, texts.count);
+  for (int32_t k = 0; k < texts.count; ++k) {
+    std::string_view heard = phonemes[k] == nullptr ? std::string_view() : std::string_view(phonemes[k]);
+    syllables_of_text[k] = syllables_of(heard);
+    Rhyme rhyme = rhyme_of(heard);
+    if (rhyme.length == 0) {
+      rhyme_of_text[k] = -1;
+      continue;
+    }
+    rhymes[sound->rhyme_count] = rhyme;
+    const Rhyme& kept = rhymes[sound->rhyme_count];
+    StringTable::Slot* slot = find_slot(&table, std::string_view(kept.text, static_cast<size_t>(kept.length)));
+    if (slot->text == nullptr)
+      *slot = StringTable::Slot{kept.text, static_cast<size_t>(kept.length), sound->rhyme_count++};
+    rhyme_of_text[k] = slot->index;
+  }
+  sound->rhymes = rhymes;
+
+  int32_t at = 0;
+  walk_slots(poet, sound, [&](const Piece& piece, TextSound* text_sound, int32_t* syllables) {
+    int32_t text = texts.of_slot[at++];
+    if (syllables != nullptr) *syllables = syllables_of_text[text];
+    if (text_sound == nullptr) return;
+    std::string_view word = last_word(piece.text);
+    *text_sound =
+        TextSound{rhyme_of_text[text], syllables_of_text[text], word.data(), static_cast<int32_t>(word.size())};
+  });
+  // A tail that rhymes ends the line itself.
+  for (int64_t k = 0; k < int64_t{poet.verb_count} * object_placings * person_count; ++k)
+    if (sound->verbs[k].tail.rhyme >= 0) sound->verbs[k].ends_in = -1;
+  return sound;
+}
+
+PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice) {
+  if (!sound_available()) return nullptr;
+  SoundTexts texts = sound_texts(session, poet);
+  auto phonemes = allocate_array<const char*>(session, &session->scratch, texts.count, nullptr);
+  // Phonemes take a few bytes for each byte of text.
+  for (int32_t k = 0; k < texts.count; ++k) {
+    size_t room = 8 * std::strlen(texts.texts[k]) + 64;
+    auto out = static_cast<char*>(allocate(session, &session->scratch, static_cast<int64_t>(room), nullptr));
+    if (hear(voice, texts.texts[k], out, room) < 0) return nullptr;
+    phonemes[k] = out;
+  }
+  return hear_poet(session, poet, texts, phonemes);
+}
+
+namespace {
+
+// What the census knows of one rhyme: the first word heard in it, and
+// whether another word is.
+struct RhymeWords {
+  const char* word;
+  int32_t word_length;
+  bool shared;
+};
+
+// Calls visit(kind, index, type, sound) for every ending of the file's
+// entries: each verb tail that rhymes, and each noun's and quality's text as
+// an object.
+template <typename Visit>
+void each_ending(const PoetData& poet, const PoetSound& sound, Visit visit) {
+  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+    for (int32_t slot = 0; slot < object_placings * person_count; ++slot) {
+      const TextSound& tail = sound.verbs[verb * object_placings * person_count + slot].tail;
+      if (tail.rhyme >= 0) visit(LoneEnding::verb, verb, -1, tail);
+    }
+  for (int32_t noun = 0; noun < poet.noun_count; ++noun)
+    if (sound.nouns[noun].roles[role_object].rhyme >= 0)
+      visit(LoneEnding::noun, noun, -1, sound.nouns[noun].roles[role_object]);
+  for (int32_t type = 0; type < poet.type_count; ++type)
+    for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
+      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0)
+        visit(LoneEnding::quality, quality, type, sound.qualities[type][quality].roles[role_object]);
+}
+
+}  // namespace
+
+RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const PoetSound& sound) {
+  auto words = allocate_array<RhymeWords>(session, &session->scratch, sound.rhyme_count, nullptr);
+  std::memset(static_cast<void*>(words), 0, static_cast<size_t>(sound.rhyme_count) * sizeof *words);
+  RhymeCensus census{};
+  int32_t ending_count = 0;
+  each_ending(poet, sound, [&](LoneEnding::Kind, int32_t, int32_t, const TextSound& ending) {
+    RhymeWords& rhyme = words[ending.rhyme];
+    std::string_view word(ending.last_word, static_cast<size_t>(ending.last_word_length));
+    ++ending_count;
+    if (rhyme.word == nullptr) {
+      rhyme.word = ending.last_word;
+      rhyme.word_length = ending.last_word_length;
+      ++census.endings;
+    } else if (!rhyme.shared &&
+               !same_word(word, std::string_view(rhyme.word, static_cast<size_t>(rhyme.word_length)))) {
+      rhyme.shared = true;
+      ++census.shared;
+    }
+  });
+  census.lone = allocate_array<LoneEnding>(session, &session->arena, ending_count, nullptr);
+  // A verb's tail is one entry, however many of its forms end alike.
+  int32_t last_verb = -1;
+  each_ending(poet, sound, [&](LoneEnding::Kind kind, int32_t index, int32_t type, const TextSound& ending) {
+    if (words[ending.rhyme].shared || (kind == LoneEnding::verb && index == last_verb)) return;
+    if (kind == LoneEnding::verb) last_verb = index;
+    census.lone[census.lone_count++] = LoneEnding{kind, index, type, ending};
+  });
+  return census;
+}

@@ -1,0 +1,40 @@
+// The sound of a text as espeak-ng hears it in a voice: its phonemes, the
+// rhyme a line ends in and its syllables, for rhyme schemes and metre.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// Whether this build hears sound: it was built with espeak-ng.
+bool sound_available();
+
+/// Writes the phonemes of the UTF-8 `text`, in the espeak-ng voice `voice`
+/// ("en" and so on), at `out`, NUL-terminated: International Phonetic
+/// Alphabet, phonemes split by "|", words by " ", a stressed vowel behind
+/// "ˈ" (primary) or "ˌ" (secondary). Returns the length, or -1 when the
+/// voice cannot be had or the phonemes need more than `room` bytes. Safe to
+/// call from several threads: espeak-ng keeps one state for the whole
+/// process, which this guards.
+int64_t hear(const char* voice, const char* text, char* out, size_t room);
+
+/// The rhyme of phonemes written by hear: the phonemes from the last
+/// stressed vowel on (from the last vowel where none is stressed), without
+/// stress marks or separators, so that two texts rhyme when their rhymes
+/// are equal. Empty where there is no vowel.
+struct Rhyme {
+  char text[48];
+  int32_t length;  // 0: no rhyme; the rhyme is cut at 47 bytes
+};
+Rhyme rhyme_of(std::string_view phonemes);
+
+/// The syllables of phonemes written by hear: one for each vowel phoneme
+/// (a diphthong is one, a syllabic consonant counts with its vowel).
+int32_t syllables_of(std::string_view phonemes);
+
+/// The last word of the UTF-8 `text`, without the punctuation around it: two
+/// lines that end in the same word do not rhyme.
+std::string_view last_word(std::string_view text);
+
+/// Whether two words are the same, ASCII letters in either case.
+bool same_word(std::string_view a, std::string_view b);
