@@ -446,6 +446,8 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
     // Carriage returns alone end no line: the library reads one line, and stops at it.
     { name: 'cr.txt', bytes: Buffer.from(sea.replaceAll('\n', '\r'), 'latin1'), escaped: 0 },
   ];
+  // The line of a file's first byte that is not UTF-8 (0xF4, in these), from 1.
+  const lineOfF4 = (bytes) => bytes.subarray(0, bytes.indexOf(0xf4)).filter((byte) => byte === 0x0a).length + 1;
   for (const [index, { name, bytes, escaped }] of files.entries()) {
     const file = writeScratchFile(folder, name, bytes);
     await (await page.$('#file')).uploadFile(file);
@@ -459,7 +461,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
       assert.equal(
         await text(page, '#notice'),
         `${name} is not all UTF-8: the editor shows each of its ${escaped} bytes that are not UTF-8 as its value, ` +
-          'such as \\xF4 on line 19, and keeps them as they are; what you type goes in as UTF-8.',
+          `such as \\xF4 on line ${lineOfF4(bytes)}, and keeps them as they are; what you type goes in as UTF-8.`,
       );
       assert.ok((await page.$$eval('pierce/.cm-byte', (bytes) => bytes.map((byte) => byte.textContent))).includes('\\xE9'));
     }
@@ -494,7 +496,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
   await page.waitForFunction(() => document.querySelector('#file-name').textContent === 'typed.txt');
   assert.equal(
     await text(page, '#notice'),
-    'typed.txt is not all UTF-8: the editor shows its one byte that is not UTF-8 as its value, \\xF4 on line 19, ' +
+    `typed.txt is not all UTF-8: the editor shows its one byte that is not UTF-8 as its value, \\xF4 on line ${lineOfF4(one)}, ` +
       'and keeps it as it is; what you type goes in as UTF-8.',
   );
   const line = textOf(one).split('\n').findIndex((text) => text.startsWith('\udcf4')) + 1;
