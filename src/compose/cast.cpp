@@ -149,8 +149,10 @@ void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* objec
   int32_t draws = 0;
   for (;;) {
     do {
-      s = random_below(random, poet->noun_count);
-      o = random_below(random, poet->noun_count);
+      int32_t first, second;
+      random_next_two(random, &first, &second);
+      s = first % poet->noun_count;
+      o = second % poet->noun_count;
       ++draws;
     } while (!nouns_fit(*poet, s, o));
     if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;

@@ -22,6 +22,7 @@ inline bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, 
 /// types. REQUIRES: the vocabulary's verb index.
 inline bool nouns_fit(const PoetData& poet, int32_t s, int32_t o) {
   const VerbIndex& index = poet.verb_index;
+  if (!(index.roles[s] & noun_subject) || !(index.roles[o] & noun_object)) return false;
   uint32_t subject = index.packed_types[s];
   uint32_t object = index.packed_types[o];
   if (subject == many_types || object == many_types) {

@@ -33,6 +33,7 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
                   allocate_array<VerbPair>(session, &session->arena, slots, nullptr),
                   allocate_array<int32_t>(session, &session->arena, verb_count, nullptr),
                   nullptr,
+                  nullptr,
                   nullptr};
   std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
   auto pair_of = [&](const VerbEntry& verb) {
@@ -69,6 +70,18 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       packed = static_cast<uint32_t>(noun.type_indices[0]) |
                (noun.type_count == 2 ? static_cast<uint32_t>(noun.type_indices[1]) : no_second_type) << 16;
     index.packed_types[i] = packed;
+  }
+  auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
+  std::fill_n(type_roles, type_count, 0);
+  for (int32_t i = 0; i < verb_count; ++i) {
+    type_roles[verbs[i].subject_type] |= noun_subject;
+    type_roles[verbs[i].object_type] |= noun_object;
+  }
+  index.roles = allocate_array<uint8_t>(session, &session->arena, noun_count, nullptr);
+  for (int32_t i = 0; i < noun_count; ++i) {
+    uint8_t roles = 0;
+    for (int32_t k = 0; k < nouns[i].type_count; ++k) roles |= type_roles[nouns[i].type_indices[k]];
+    index.roles[i] = roles;
   }
   return index;
 }

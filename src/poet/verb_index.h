@@ -30,7 +30,14 @@ struct VerbIndex {
   // (see many_types), apart from the noun records so that a million nouns
   // stay in cache (10% of the instructions per line on a sparse vocabulary).
   uint32_t* packed_types;
+  // By noun, apart from the noun records: bit noun_subject when it carries a
+  // type that some verb takes as subject, bit noun_object likewise. Most
+  // drawn pairs that fit nothing fail on these bits alone.
+  uint8_t* roles;
 };
+
+constexpr uint8_t noun_subject = 1;
+constexpr uint8_t noun_object = 2;
 
 // A noun's one or two types in 16 bits each, the second no_second_type when
 // it has one; or many_types when it has more, or the vocabulary has

@@ -26,5 +26,23 @@ inline int32_t random_next(Random* random) {
   return static_cast<int32_t>(t);
 }
 
+/// Returns the next two draws, as two calls of random_next would, the second
+/// computed from the state beside the first: 48271^2 mod 2^31 - 1 is
+/// 182605794, so that a loop of pairs of draws waits on one product a pair.
+inline void random_next_two(Random* random, int32_t* first, int32_t* second) {
+  uint64_t x = random->state & 0x7FFFFFFFu;
+  if (x == 0) x = 1;
+  auto reduce = [](uint64_t product) {
+    uint64_t t = (product & 0x7FFFFFFFu) + (product >> 31);
+    return t >= 0x7FFFFFFFu ? t - 0x7FFFFFFFu : t;
+  };
+  uint64_t one = reduce(48271 * x);
+  // The state 2^31 - 1 gives 0, after which the next draw goes on from 1.
+  uint64_t two = one == 0 ? 48271 : reduce(182605794 * x);
+  random->state = static_cast<uint32_t>(two);
+  *first = static_cast<int32_t>(one);
+  *second = static_cast<int32_t>(two);
+}
+
 /// Returns one draw modulo n. REQUIRES: n >= 1.
 inline int32_t random_below(Random* random, int32_t n) { return random_next(random) % n; }
