@@ -64,9 +64,6 @@ struct FittingLists {
   int32_t sizes[most_looked_up_pairs];
 };
 
-// Draws a new noun for the subject, then one for the object, until some verb
-// fits the two; the phrases then have no quality. The slots are set once the
-// pair is found, which draws exactly as pick_noun would at each step.
 FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
   FittingLists found;
   for (int32_t s = 0; s < subject.type_count; ++s)
@@ -143,30 +140,46 @@ bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun
 
 // The slots are set once the pair is found, which draws exactly as pick_noun
 // would at each step.
-void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                    int32_t* spare_draws) {
+namespace {
+
+// draw_new_nouns, inline in choose_verb, where most of its calls are.
+inline void draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                       int32_t* spare_draws) {
   int32_t s, o;
   int32_t draws = 0;
+  int32_t nouns = poet->noun_count;
+  Random drawn = *random;  // a copy the loop keeps in a register
   for (;;) {
-    do {
+    for (;;) {
       int32_t first, second;
-      random_next_two(random, &first, &second);
-      s = first % poet->noun_count;
-      o = second % poet->noun_count;
+      random_next_two(&drawn, &first, &second);
       ++draws;
-    } while (!nouns_fit(*poet, s, o));
+      s = first % nouns;
+      o = second % nouns;
+      if (nouns_fit(*poet, s, o)) break;
+    }
     if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;
   }
+  *random = drawn;
   if (spare_draws != nullptr) *spare_draws -= draws;
   set_noun(poet, subject, s);
   set_noun(poet, object, o);
 }
 
+}  // namespace
+
+void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                    int32_t* spare_draws) {
+  draw_nouns(poet, subject, object, random, spare_draws);
+}
+
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
                              int32_t* spare_draws, int32_t* fitting) {
-  if (!any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,
-                     object->type_count))
-    draw_new_nouns(poet, subject, object, random, spare_draws);
+  bool fit = subject->quality == nullptr && object->quality == nullptr
+                 ? nouns_fit(*poet, subject->noun_index, object->noun_index)
+                 : any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,
+                                 object->type_count);
+  if (!fit) draw_nouns(poet, subject, object, random, spare_draws);
   int32_t count;
   int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "poet/fitting.h"
 #include "poet/poet.h"
 #include "support/session.h"
 
@@ -62,26 +63,33 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
   }
-  index.packed_types = allocate_array<uint32_t>(session, &session->arena, noun_count, nullptr);
-  for (int32_t i = 0; i < noun_count; ++i) {
-    const PhraseEntry& noun = nouns[i];
-    uint32_t packed = many_types;
-    if (type_count < static_cast<int32_t>(no_second_type) && noun.type_count <= 2)
-      packed = static_cast<uint32_t>(noun.type_indices[0]) |
-               (noun.type_count == 2 ? static_cast<uint32_t>(noun.type_indices[1]) : no_second_type) << 16;
-    index.packed_types[i] = packed;
-  }
   auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
   std::fill_n(type_roles, type_count, 0);
   for (int32_t i = 0; i < verb_count; ++i) {
-    type_roles[verbs[i].subject_type] |= noun_subject;
-    type_roles[verbs[i].object_type] |= noun_object;
+    type_roles[verbs[i].subject_type] |= 1;
+    type_roles[verbs[i].object_type] |= 2;
   }
-  index.roles = allocate_array<uint8_t>(session, &session->arena, noun_count, nullptr);
+  // The parts of `noun` in the keys of pairs in the role of `role_bit`.
+  auto keys_of = [&](const PhraseEntry& noun, uint8_t role_bit, int64_t scale) {
+    RoleKeys keys{no_key, no_key};
+    for (int32_t k = 0; k < noun.type_count; ++k) {
+      if (!(type_roles[noun.type_indices[k]] & role_bit)) continue;
+      auto part = static_cast<uint32_t>(noun.type_indices[k] * scale);
+      if (keys.first == no_key)
+        keys.first = part;
+      else if (keys.second == no_key)
+        keys.second = part;
+      else
+        return RoleKeys{many_keys, no_key};
+    }
+    if (index.pair_bits == nullptr && keys.first != no_key) return RoleKeys{many_keys, no_key};
+    return keys;
+  };
+  index.subject_keys = allocate_array<RoleKeys>(session, &session->arena, noun_count, nullptr);
+  index.object_keys = allocate_array<RoleKeys>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
-    uint8_t roles = 0;
-    for (int32_t k = 0; k < nouns[i].type_count; ++k) roles |= type_roles[nouns[i].type_indices[k]];
-    index.roles[i] = roles;
+    index.subject_keys[i] = keys_of(nouns[i], 1, type_count);
+    index.object_keys[i] = keys_of(nouns[i], 2, 1);
   }
   return index;
 }
@@ -89,4 +97,10 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type) {
   const VerbPair* pair = slot_for(index, verb_pair_key(index.type_count, subject_type, object_type));
   return pair->key == -1 ? nullptr : pair;
+}
+
+bool records_fit(const PoetData& poet, int32_t s, int32_t o) {
+  const PhraseEntry& a = poet.nouns[s];
+  const PhraseEntry& b = poet.nouns[o];
+  return any_verb_fits(poet.verb_index, a.type_indices, a.type_count, b.type_indices, b.type_count);
 }

@@ -14,6 +14,18 @@ struct VerbPair {
   int32_t count;
 };
 
+// A noun's parts of the keys of pairs in one role: subject_type * type_count
+// for each type it carries that some verb takes as subject, or object_type
+// for each such object type; the sum of two parts is the key of their pair.
+// The second is no_key for a noun of one such type, the first no_key for a
+// noun of none and many_keys for more than two (or no pair bits to ask).
+struct RoleKeys {
+  uint32_t first;
+  uint32_t second;
+};
+constexpr uint32_t no_key = 0xFFFFFFFF;
+constexpr uint32_t many_keys = 0xFFFFFFFE;
+
 // An open-addressing table from a pair's key to its verbs, which lie in array
 // order, one pair after another, in `verbs`; and a bit for each pair, set
 // when it has verbs, so that the common question, does a pair of phrases fit
@@ -26,24 +38,12 @@ struct VerbIndex {
   VerbPair* slots;
   int32_t* verbs;       // indices into PoetData::verbs
   uint64_t* pair_bits;  // bit `key` for each pair's key; null past most_pair_bits_types
-  // For the draws of new nouns until a pair fits: each noun's types packed
-  // (see many_types), apart from the noun records so that a million nouns
-  // stay in cache (10% of the instructions per line on a sparse vocabulary).
-  uint32_t* packed_types;
-  // By noun, apart from the noun records: bit noun_subject when it carries a
-  // type that some verb takes as subject, bit noun_object likewise. Most
-  // drawn pairs that fit nothing fail on these bits alone.
-  uint8_t* roles;
+  // For the draws of new nouns until a pair fits, by noun, apart from the
+  // noun records: its parts of the keys of the pairs it can stand in as
+  // subject, and as object (see RoleKeys).
+  RoleKeys* subject_keys;
+  RoleKeys* object_keys;
 };
-
-constexpr uint8_t noun_subject = 1;
-constexpr uint8_t noun_object = 2;
-
-// A noun's one or two types in 16 bits each, the second no_second_type when
-// it has one; or many_types when it has more, or the vocabulary has
-// no_second_type types or more.
-constexpr uint32_t no_second_type = 0xFFFF;
-constexpr uint32_t many_types = 0xFFFFFFFF;
 
 // The bits take type_count squared bits: 2 MiB for 4096 types. Vocabularies
 // with more types (hostile or generated ones) ask the table instead.
