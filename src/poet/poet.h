@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "poet/forms.h"
 #include "poet/placeholders.h"
 #include "poet/pronouns.h"
 #include "poet/verb_index.h"
@@ -18,7 +19,7 @@ struct VerbEntry {
   int32_t first_piece;   // of its prepared template in PoetData::template_pieces, or -1
   bool added_subject;    // "*sub " was put in front of the line's text
   bool added_object;     // " *obj" was put after it
-  bool one_pass;         // its lines may be written in one pass (see prepare_templates)
+  bool one_pass;         // its lines may be written in one pass (see choose_line_writers)
 };
 
 // One noun, or one quality: its phrase, gender and types. The records lie in
@@ -42,9 +43,9 @@ struct PhraseForms {
 // subject, as the fluent composer writes them: each with its prepared pieces
 // and writer, as the verb's own template has.
 struct VerbForms {
-  char* templates[3];
-  int32_t first_pieces[3];
-  bool one_pass[3];
+  char* templates[person_count];
+  int32_t first_pieces[person_count];
+  bool one_pass[person_count];
 };
 
 // One type, with the qualities listed under it.

@@ -110,6 +110,19 @@ VerbForms* forms_so_far(Session* session, const PoetData* poet, int32_t count) {
   return forms;
 }
 
+// Whether the lines of a template, a verb's or one of its forms, whose
+// prepared pieces begin at `first_piece` (-1 when it did not split, see
+// split_template) are written in one pass: when it split and no phrase can
+// hold a "*" (then no phrase or pronoun, which hold none, can hold or with
+// its neighbours form a placeholder). Then each of the five replacements
+// finds exactly the template's own placeholders of its kind, in the order
+// they stand, and writes text that no later replacement can match; so
+// copying the pieces and the replacements in one pass gives the same bytes.
+// Every other template is written by the five replacements.
+bool writes_in_one_pass(const PoetData& poet, int32_t first_piece) {
+  return first_piece >= 0 && !poet.phrases_hold_star;
+}
+
 }  // namespace
 
 void complete_templates(Session* session, PoetData* poet) {
@@ -149,17 +162,9 @@ void complete_templates(Session* session, PoetData* poet) {
 }
 
 void choose_line_writers(PoetData* poet) {
-  // The decision, made once per verb: its lines are written in one pass
-  // when no phrase can hold a "*" (then no phrase or pronoun, which hold
-  // none, can hold or with its neighbours form a placeholder) and its
-  // template splits into pieces (see split_template). Then each of the five
-  // replacements finds exactly the template's own placeholders of its kind,
-  // in the order they stand, and writes text that no later replacement can
-  // match; so copying the pieces and the replacements in one pass gives the
-  // same bytes. Every other verb is written by the five replacements.
   for (int32_t i = 0; i < poet->verb_count; ++i) {
-    poet->verbs[i].one_pass = poet->verbs[i].first_piece >= 0 && !poet->phrases_hold_star;
+    poet->verbs[i].one_pass = writes_in_one_pass(*poet, poet->verbs[i].first_piece);
     for (int32_t person = 0; poet->verb_forms != nullptr && person < person_count; ++person)
-      poet->verb_forms[i].one_pass[person] = poet->verb_forms[i].first_pieces[person] >= 0 && !poet->phrases_hold_star;
+      poet->verb_forms[i].one_pass[person] = writes_in_one_pass(*poet, poet->verb_forms[i].first_pieces[person]);
   }
 }
