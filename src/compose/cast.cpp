@@ -1,7 +1,8 @@
 // The cast of a line: the draws that give a phrase a new noun or a quality,
 // and the choice of a verb that fits the two phrases: the n-th of the verbs
 // that fit, in file order. The verb index gives the verbs of each pair of
-// types the phrases form; phrases with very many pairs walk over every verb.
+// types the phrases form, and the nouns' role keys whether two nouns fit;
+// phrases with very many pairs walk over every verb.
 
 #include <algorithm>
 
@@ -31,7 +32,8 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
 
 // The pairs' verb lists are gathered on the stack, up to this many. Nouns
 // carry a few types each, so only odd vocabularies (a line of dozens of
-// slashes) form more pairs, and for them a walk over the verbs serves.
+// slashes) form more pairs, and for them the walk over every verb, the plain
+// way, serves.
 constexpr int32_t most_looked_up_pairs = 64;
 
 bool carries(const PhraseSlot& slot, int32_t type) {
@@ -77,11 +79,15 @@ FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, cons
   return found;
 }
 
-// The n-th smallest of the listed verbs. While n > 1, each round looks
+// The n-th smallest of the listed verbs: of one list, its n-th (without this
+// lookup, 9% more instructions a line on examples/poet.txt, where most
+// phrases form one pair with verbs). Of more, while n > 1, each round looks
 // (n - 1) / lists verbs ahead in every list (or to its end) and drops the
 // verbs up to the smallest of those: fewer than n verbs are at most that one,
 // so none of them is the answer. Each round drops at least a share of n, so
-// the rounds are about lists x log n. REQUIRES: 1 <= n <= found.total.
+// the rounds are about lists x log n (a merge of one verb at a time takes 5
+// times the instructions a line on the dense vocabulary of scale 100).
+// REQUIRES: 1 <= n <= found.total.
 int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
   const int32_t* next[most_looked_up_pairs];
@@ -138,11 +144,11 @@ bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun
          ((subject == gender_i || subject == gender_we) && poet->nouns[object_noun].gender == subject);
 }
 
-// The slots are set once the pair is found, which draws exactly as pick_noun
-// would at each step.
 namespace {
 
-// draw_new_nouns, inline in choose_verb, where most of its calls are.
+// draw_new_nouns, inline in choose_verb, where most of its calls are. The
+// slots are set once the pair is found, which draws exactly as pick_noun
+// would at each step.
 inline void draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
                        int32_t* spare_draws) {
   int32_t s, o;
@@ -175,6 +181,8 @@ void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* objec
 
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
                              int32_t* spare_draws, int32_t* fitting) {
+  // Two nouns without qualities are asked of their role keys, as the draws
+  // ask them (1% fewer instructions a line on examples/poet.txt).
   bool fit = subject->quality == nullptr && object->quality == nullptr
                  ? nouns_fit(*poet, subject->noun_index, object->noun_index)
                  : any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,

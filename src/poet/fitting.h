@@ -18,8 +18,8 @@ inline bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, 
 }
 
 /// Returns whether some verb fits nouns `s` and `o` of the vocabulary, asked
-/// of their records: the way for nouns of many types, out of line so that
-/// the draws' loop keeps its values in registers.
+/// of their records: the way for nouns of many types, out of line, which
+/// keeps the draws' loop short.
 bool records_fit(const PoetData& poet, int32_t s, int32_t o);
 
 /// Returns whether some verb fits nouns `s` and `o` of the vocabulary, asked

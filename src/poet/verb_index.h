@@ -1,5 +1,8 @@
 // The verb index: the verbs grouped by their pair of subject and object type,
-// so that the verbs that fit two phrases are found without a walk over all.
+// so that the verbs that fit two phrases are found without a walk over all
+// (a walk over every verb on each line takes 19 times the instructions a line
+// on examples/poet.txt, 26 times on the sparse vocabulary of scale 1, and
+// grows with the verbs).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,12 @@ struct VerbPair {
 // for each such object type; the sum of two parts is the key of their pair.
 // The second is no_key for a noun of one such type, the first no_key for a
 // noun of none and many_keys for more than two (or no pair bits to ask).
+// The draws of new nouns ask these before the noun records: a drawn subject
+// that can be none fails on one load, and a pair of one type each on one
+// bit. Against the records alone: few-fitting-pairs-1 of bench/inputs takes
+// 3.1 times the instructions and 3.9 times the time, few-fitting-pairs-2 14
+// times the instructions; examples/poet.txt 11% more instructions a line,
+// the sparse vocabulary of scale 100 20% more.
 struct RoleKeys {
   uint32_t first;
   uint32_t second;
@@ -29,9 +38,9 @@ constexpr uint32_t many_keys = 0xFFFFFFFE;
 // An open-addressing table from a pair's key to its verbs, which lie in array
 // order, one pair after another, in `verbs`; and a bit for each pair, set
 // when it has verbs, so that the common question, does a pair of phrases fit
-// any verb, costs no probe of the table (the bits save 11% of the
-// instructions per composed line on examples/poet.txt, 25% on a sparse
-// vocabulary).
+// any verb, costs no probe of the table (without the bits, 18% more
+// instructions a line on examples/poet.txt, 48% on the sparse vocabulary of
+// scale 100).
 struct VerbIndex {
   int32_t type_count;  // of the vocabulary: the keys run up to its square
   int64_t slot_mask;   // the slot count, a power of two, less one
