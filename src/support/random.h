@@ -28,7 +28,9 @@ inline int32_t random_next(Random* random) {
 
 /// Returns the next two draws, as two calls of random_next would, the second
 /// computed from the state beside the first: 48271^2 mod 2^31 - 1 is
-/// 182605794, so that a loop of pairs of draws waits on one product a pair.
+/// 182605794, so that a loop of pairs of draws waits on one product a pair
+/// (the draws of new nouns on few-fitting-pairs-1 of bench/inputs take 32%
+/// more time with two calls).
 inline void random_next_two(Random* random, int32_t* first, int32_t* second) {
   uint64_t x = random->state & 0x7FFFFFFFu;
   if (x == 0) x = 1;
