@@ -1,8 +1,5 @@
 // The cast of a line: the draws that give a phrase a new noun or a quality,
-// and the choice of a verb that fits the two phrases: the n-th of the verbs
-// that fit, in file order. The verb index gives the verbs of each pair of
-// types the phrases form, and the nouns' role keys whether two nouns fit;
-// phrases with very many pairs walk over every verb.
+// and the choice of a verb that fits the two phrases (docs/design.md).
 
 #include <algorithm>
 
@@ -30,10 +27,9 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
   refresh_slot(slot);
 }
 
-// The pairs' verb lists are gathered on the stack, up to this many. Nouns
-// carry a few types each, so only odd vocabularies (a line of dozens of
-// slashes) form more pairs, and for them the walk over every verb, the plain
-// way, serves.
+// The pairs' verb lists are gathered on the stack, up to this many: only odd
+// vocabularies (a line of dozens of slashes) form more pairs, and for them
+// the walk over every verb, the plain way, serves.
 constexpr int32_t most_looked_up_pairs = 64;
 
 bool carries(const PhraseSlot& slot, int32_t type) {
@@ -122,6 +118,30 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
+// draw_new_nouns, inline in choose_verb, where most of its calls are. The
+// slots are set once the pair is found, which draws exactly as pick_noun
+// would at each step.
+inline void draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
+                       int32_t* spare_draws) {
+  int32_t s, o;
+  int32_t draws = 0;
+  int32_t nouns = poet->noun_count;
+  for (;;) {
+    for (;;) {
+      int32_t first, second;
+      random_next_two(random, &first, &second);
+      ++draws;
+      s = first % nouns;
+      o = second % nouns;
+      if (nouns_fit(*poet, s, o)) break;
+    }
+    if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;
+  }
+  if (spare_draws != nullptr) *spare_draws -= draws;
+  set_noun(poet, subject, s);
+  set_noun(poet, object, o);
+}
+
 }  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
@@ -143,36 +163,6 @@ bool same_person(const PoetData* poet, int32_t subject_noun, int32_t object_noun
   return subject_noun == object_noun ||
          ((subject == gender_i || subject == gender_we) && poet->nouns[object_noun].gender == subject);
 }
-
-namespace {
-
-// draw_new_nouns, inline in choose_verb, where most of its calls are. The
-// slots are set once the pair is found, which draws exactly as pick_noun
-// would at each step.
-inline void draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
-                       int32_t* spare_draws) {
-  int32_t s, o;
-  int32_t draws = 0;
-  int32_t nouns = poet->noun_count;
-  Random drawn = *random;  // a copy the loop keeps in a register
-  for (;;) {
-    for (;;) {
-      int32_t first, second;
-      random_next_two(&drawn, &first, &second);
-      ++draws;
-      s = first % nouns;
-      o = second % nouns;
-      if (nouns_fit(*poet, s, o)) break;
-    }
-    if (spare_draws == nullptr || draws >= *spare_draws || !same_person(poet, s, o)) break;
-  }
-  *random = drawn;
-  if (spare_draws != nullptr) *spare_draws -= draws;
-  set_noun(poet, subject, s);
-  set_noun(poet, object, o);
-}
-
-}  // namespace
 
 void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
                     int32_t* spare_draws) {

@@ -43,7 +43,14 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
     pair->key = key;
     return pair;
   };
-  for (int32_t i = 0; i < verb_count; ++i) ++pair_of(verbs[i])->count;
+  // Bit 1 of a type's roles when some verb takes it as subject, bit 2 as object.
+  auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
+  std::fill_n(type_roles, type_count, 0);
+  for (int32_t i = 0; i < verb_count; ++i) {
+    ++pair_of(verbs[i])->count;
+    type_roles[verbs[i].subject_type] |= 1;
+    type_roles[verbs[i].object_type] |= 2;
+  }
   int32_t first = 0;
   for (int64_t slot = 0; slot < slots; ++slot) {
     index.slots[slot].first = first;
@@ -62,12 +69,6 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       auto key = static_cast<uint64_t>(verb_pair_key(type_count, verbs[i].subject_type, verbs[i].object_type));
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
-  }
-  auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
-  std::fill_n(type_roles, type_count, 0);
-  for (int32_t i = 0; i < verb_count; ++i) {
-    type_roles[verbs[i].subject_type] |= 1;
-    type_roles[verbs[i].object_type] |= 2;
   }
   // The parts of `noun` in the keys of pairs in the role of `role_bit`.
   auto keys_of = [&](const PhraseEntry& noun, uint8_t role_bit, int64_t scale) {
