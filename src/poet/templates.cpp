@@ -110,15 +110,12 @@ VerbForms* forms_so_far(Session* session, const PoetData* poet, int32_t count) {
   return forms;
 }
 
-// Whether the lines of a template, a verb's or one of its forms, whose
-// prepared pieces begin at `first_piece` (-1 when it did not split, see
-// split_template) are written in one pass: when it split and no phrase can
-// hold a "*" (then no phrase or pronoun, which hold none, can hold or with
-// its neighbours form a placeholder). Then each of the five replacements
-// finds exactly the template's own placeholders of its kind, in the order
-// they stand, and writes text that no later replacement can match; so
-// copying the pieces and the replacements in one pass gives the same bytes.
-// Every other template is written by the five replacements.
+// Whether the lines of a template, a verb's or a form's, whose pieces begin
+// at `first_piece` are written in one pass: when it split (see
+// split_template) and no phrase holds a "*", so that no phrase or pronoun
+// can hold or form a placeholder. Then each replacement finds exactly the
+// template's own placeholders of its kind, in order, and writes text no later
+// one matches: copying pieces and fillers in one pass gives the same bytes.
 bool writes_in_one_pass(const PoetData& poet, int32_t first_piece) {
   return first_piece >= 0 && !poet.phrases_hold_star;
 }
