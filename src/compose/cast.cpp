@@ -171,8 +171,8 @@ void draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* objec
 
 const VerbEntry* choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random,
                              int32_t* spare_draws, int32_t* fitting) {
-  // Two nouns without qualities are asked of their role keys, as the draws
-  // ask them (1% fewer instructions a line on examples/poet.txt).
+  // Two nouns without qualities are asked of their types of each role, as
+  // the draws ask them (1% fewer instructions a line on examples/poet.txt).
   bool fit = subject->quality == nullptr && object->quality == nullptr
                  ? nouns_fit(*poet, subject->noun_index, object->noun_index)
                  : any_verb_fits(poet->verb_index, subject->type_indices, subject->type_count, object->type_indices,

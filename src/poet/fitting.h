@@ -23,20 +23,21 @@ inline bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, 
 bool records_fit(const PoetData& poet, int32_t s, int32_t o);
 
 /// Returns whether some verb fits nouns `s` and `o` of the vocabulary, asked
-/// of their parts of the keys of pairs, and of the noun records only for
-/// nouns of many types. REQUIRES: the vocabulary's verb index.
+/// of their types of each role, and of the noun records only for nouns of
+/// many types. REQUIRES: the vocabulary's verb index.
 inline bool nouns_fit(const PoetData& poet, int32_t s, int32_t o) {
   const VerbIndex& index = poet.verb_index;
-  RoleKeys subject = index.subject_keys[s];
-  if (subject.first == no_key) return false;
-  RoleKeys object = index.object_keys[o];
-  if (object.first == no_key) return false;
-  if (subject.first == many_keys || object.first == many_keys) return records_fit(poet, s, o);
-  for (uint32_t s_part : {subject.first, subject.second}) {
-    if (s_part == no_key) break;
-    for (uint32_t o_part : {object.first, object.second}) {
-      if (o_part == no_key) break;
-      uint64_t key = uint64_t{s_part} + o_part;
+  RoleTypes subject = index.subject_types[s];
+  if (subject.first == no_type) return false;
+  RoleTypes object = index.object_types[o];
+  if (object.first == no_type) return false;
+  if (subject.first == many_types || object.first == many_types) return records_fit(poet, s, o);
+  auto types = static_cast<uint64_t>(index.type_count);
+  for (uint16_t s_type : {subject.first, subject.second}) {
+    if (s_type == no_type) break;
+    for (uint16_t o_type : {object.first, object.second}) {
+      if (o_type == no_type) break;
+      uint64_t key = s_type * types + o_type;
       if ((index.pair_bits[key / 64] >> (key % 64)) & 1) return true;
     }
   }

@@ -70,27 +70,21 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
   }
-  // The parts of `noun` in the keys of pairs in the role of `role_bit`.
-  auto keys_of = [&](const PhraseEntry& noun, uint8_t role_bit, int64_t scale) {
-    RoleKeys keys{no_key, no_key};
+  // The types of `noun` that some verb takes in the role of `role_bit`.
+  auto role_types = [&](const PhraseEntry& noun, uint8_t role_bit) {
+    RoleTypes types{no_type, no_type};
     for (int32_t k = 0; k < noun.type_count; ++k) {
       if (!(type_roles[noun.type_indices[k]] & role_bit)) continue;
-      auto part = static_cast<uint32_t>(noun.type_indices[k] * scale);
-      if (keys.first == no_key)
-        keys.first = part;
-      else if (keys.second == no_key)
-        keys.second = part;
-      else
-        return RoleKeys{many_keys, no_key};
+      if (index.pair_bits == nullptr || types.second != no_type) return RoleTypes{many_types, no_type};
+      (types.first == no_type ? types.first : types.second) = static_cast<uint16_t>(noun.type_indices[k]);
     }
-    if (index.pair_bits == nullptr && keys.first != no_key) return RoleKeys{many_keys, no_key};
-    return keys;
+    return types;
   };
-  index.subject_keys = allocate_array<RoleKeys>(session, &session->arena, noun_count, nullptr);
-  index.object_keys = allocate_array<RoleKeys>(session, &session->arena, noun_count, nullptr);
+  index.subject_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
+  index.object_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
-    index.subject_keys[i] = keys_of(nouns[i], 1, type_count);
-    index.object_keys[i] = keys_of(nouns[i], 2, 1);
+    index.subject_types[i] = role_types(nouns[i], 1);
+    index.object_types[i] = role_types(nouns[i], 2);
   }
   return index;
 }

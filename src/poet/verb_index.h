@@ -17,23 +17,21 @@ struct VerbPair {
   int32_t count;
 };
 
-// A noun's parts of the keys of pairs in one role: subject_type * type_count
-// for each type it carries that some verb takes as subject, or object_type
-// for each such object type; the sum of two parts is the key of their pair.
-// The second is no_key for a noun of one such type, the first no_key for a
-// noun of none and many_keys for more than two (or no pair bits to ask).
-// The draws of new nouns ask these before the noun records: a drawn subject
-// that can be none fails on one load, and a pair of one type each on one
-// bit. Against the records alone: few-fitting-pairs-1 of bench/inputs takes
-// 3.1 times the instructions and 3.9 times the time, few-fitting-pairs-2 14
-// times the instructions; examples/poet.txt 11% more instructions a line,
-// the sparse vocabulary of scale 100 20% more.
-struct RoleKeys {
-  uint32_t first;
-  uint32_t second;
+// A noun's types that some verb takes in one role, subject or object: the
+// second no_type for a noun of one such type, the first no_type for a noun
+// of none and many_types for one of more than two, or of a vocabulary
+// without pair bits. The draws of new nouns ask these before the noun
+// records: a drawn subject that can be none fails on one load, and a pair of
+// one type each on one bit. Against the records alone: few-fitting-pairs-1
+// of bench/inputs takes 3.1 times the instructions and 3.9 times the time,
+// few-fitting-pairs-2 14 times the instructions; examples/poet.txt 11% more
+// instructions a line, the sparse vocabulary of scale 100 20% more.
+struct RoleTypes {
+  uint16_t first;
+  uint16_t second;
 };
-constexpr uint32_t no_key = 0xFFFFFFFF;
-constexpr uint32_t many_keys = 0xFFFFFFFE;
+constexpr uint16_t no_type = 0xFFFF;
+constexpr uint16_t many_types = 0xFFFE;
 
 // An open-addressing table from a pair's key to its verbs, which lie in array
 // order, one pair after another, in `verbs`; and a bit for each pair, set
@@ -48,10 +46,9 @@ struct VerbIndex {
   int32_t* verbs;       // indices into PoetData::verbs
   uint64_t* pair_bits;  // bit `key` for each pair's key; null past most_pair_bits_types
   // For the draws of new nouns until a pair fits, by noun, apart from the
-  // noun records: its parts of the keys of the pairs it can stand in as
-  // subject, and as object (see RoleKeys).
-  RoleKeys* subject_keys;
-  RoleKeys* object_keys;
+  // noun records: its types of each role (see RoleTypes).
+  RoleTypes* subject_types;
+  RoleTypes* object_types;
 };
 
 // The bits take type_count squared bits: 2 MiB for 4096 types. Vocabularies

@@ -1,6 +1,6 @@
 // choose_verb must choose exactly the verb that a walk over every verb
-// chooses, drawing the same new nouns while none fits; and the role keys of
-// two nouns must say what a walk says of them.
+// chooses, drawing the same new nouns while none fits; and the types of each
+// role of two nouns must say what a walk says of them.
 
 #include <gtest/gtest.h>
 
