@@ -25,7 +25,7 @@ struct VerbPair {
 // one type each on one bit. Against the records alone: few-fitting-pairs-1
 // of bench/inputs takes 3.1 times the instructions and 3.9 times the time,
 // few-fitting-pairs-2 14 times the instructions; examples/poet.txt 11% more
-// instructions a line, the sparse vocabulary of scale 100 20% more.
+// instructions a line, the sparse vocabulary of scale 100 21% more.
 struct RoleTypes {
   uint16_t first;
   uint16_t second;
@@ -37,7 +37,7 @@ constexpr uint16_t many_types = 0xFFFE;
 // order, one pair after another, in `verbs`; and a bit for each pair, set
 // when it has verbs, so that the common question, does a pair of phrases fit
 // any verb, costs no probe of the table (without the bits, 18% more
-// instructions a line on examples/poet.txt, 48% on the sparse vocabulary of
+// instructions a line on examples/poet.txt, 50% on the sparse vocabulary of
 // scale 100).
 struct VerbIndex {
   int32_t type_count;  // of the vocabulary: the keys run up to its square
