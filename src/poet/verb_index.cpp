@@ -43,13 +43,15 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
     pair->key = key;
     return pair;
   };
-  // Bit 1 of a type's roles when some verb takes it as subject, bit 2 as object.
+  // The roles of each type: as_subject when some verb takes it as subject,
+  // as_object likewise.
+  constexpr uint8_t as_subject = 1, as_object = 2;
   auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
   std::fill_n(type_roles, type_count, 0);
   for (int32_t i = 0; i < verb_count; ++i) {
     ++pair_of(verbs[i])->count;
-    type_roles[verbs[i].subject_type] |= 1;
-    type_roles[verbs[i].object_type] |= 2;
+    type_roles[verbs[i].subject_type] |= as_subject;
+    type_roles[verbs[i].object_type] |= as_object;
   }
   int32_t first = 0;
   for (int64_t slot = 0; slot < slots; ++slot) {
@@ -70,11 +72,11 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
   }
-  // The types of `noun` that some verb takes in the role of `role_bit`.
-  auto role_types = [&](const PhraseEntry& noun, uint8_t role_bit) {
+  // The types of `noun` that some verb takes in `role`.
+  auto role_types = [&](const PhraseEntry& noun, uint8_t role) {
     RoleTypes types{no_type, no_type};
     for (int32_t k = 0; k < noun.type_count; ++k) {
-      if (!(type_roles[noun.type_indices[k]] & role_bit)) continue;
+      if (!(type_roles[noun.type_indices[k]] & role)) continue;
       if (index.pair_bits == nullptr || types.second != no_type) return RoleTypes{many_types, no_type};
       (types.first == no_type ? types.first : types.second) = static_cast<uint16_t>(noun.type_indices[k]);
     }
@@ -83,8 +85,8 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
   index.subject_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
   index.object_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
-    index.subject_types[i] = role_types(nouns[i], 1);
-    index.object_types[i] = role_types(nouns[i], 2);
+    index.subject_types[i] = role_types(nouns[i], as_subject);
+    index.object_types[i] = role_types(nouns[i], as_object);
   }
   return index;
 }
