@@ -1,6 +1,9 @@
 // libFuzzer target: one input is split into options, typed bytes and a poet
 // file, and the library's calls run on it as the console program makes them:
-// the check, or the load and one poem per typed byte.
+// the check, or the load and one poem per typed byte. Two oracles hold the
+// answers to others that must agree: a file the check finds nothing in must
+// load, and every line the one-pass writer may write is written by the five
+// replacements too, byte for byte.
 //
 // Input layout: the options, separated by spaces, up to the first line feed
 // (a batch count above four is cut to four, lines per poem above 32 to 32);
@@ -15,8 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/compose.h"
 #include "driver/driver.h"
+#include "poet/loader.h"
 #include "support/random.h"
+#include "support/session.h"
 #include "support/test_platform.h"
 #include "versifax.h"
 
@@ -80,6 +86,68 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
   versifax_free_composer(composer);
 }
 
+// A line of `text` by each writer, with `fillers`, in `room` bytes; both must
+// give the same bytes, or both refuse the line.
+void expect_writers_agree(const char* exclamation, const char* text, const TemplatePiece* pieces,
+                          const Fillers& fillers, size_t room, int32_t width) {
+  std::vector<char> replaced(room), copied(room);
+  size_t a = write_line_by_replacements(replaced.data(), room, exclamation, text, fillers, width);
+  size_t b = write_line_in_one_pass(copied.data(), room, exclamation, text, pieces, fillers, width);
+  if (a != b || std::memcmp(replaced.data(), copied.data(), a) != 0) __builtin_trap();
+}
+
+// The fillers of a line whose subject is noun `s` and object noun `o` as
+// written, and their pronouns.
+Fillers fillers_of(const PoetData& poet, int32_t s, int32_t o) {
+  const PhraseEntry& subject = poet.nouns[s];
+  const PhraseEntry& object = poet.nouns[o];
+  const char* texts[5] = {subject.text, pronoun(pronoun_possessive, subject.gender),
+                          pronoun(pronoun_reflexive, subject.gender), object.text,
+                          pronoun(pronoun_possessive, object.gender)};
+  Fillers fillers{};
+  for (int32_t k = 0; k < 5; ++k) {
+    fillers.texts[k] = texts[k];
+    fillers.lengths[k] = std::strlen(texts[k]);
+  }
+  return fillers;
+}
+
+// Every template of the vocabulary that the loader lets write in one pass,
+// each verb's own and each of its forms, written by both writers with nouns
+// of the vocabulary as its phrases, at the width given and in rooms from the
+// whole poem buffer down to a few bytes.
+void compare_writers(std::string_view poet_file, int32_t width) {
+  Session session;
+  try {
+    Load load = load_poet_bytes(&session, poet_file.data(), static_cast<int64_t>(poet_file.size()));
+    if (load.faults.count == 0) {
+      const PoetData& poet = *load.poet;
+      for (int32_t i = 0; i < std::min(poet.verb_count, 64); ++i) {
+        const VerbEntry& verb = poet.verbs[i];
+        Fillers fillers = fillers_of(poet, i % poet.noun_count, (i * 7 + 1) % poet.noun_count);
+        const char* exclamation = i % 3 == 0 ? poet.exclamations[i % poet.exclamation_count] : nullptr;
+        // Form -1 is the verb's own template; then each placing of its object
+        // and person in turn.
+        int32_t forms = poet.verb_forms != nullptr ? object_placings * person_count : 0;
+        for (int32_t form = -1; form < forms; ++form) {
+          int32_t placing = form / person_count;
+          int32_t person = form % person_count;
+          const VerbForms* of = form < 0 ? nullptr : &poet.verb_forms[i];
+          const char* text = form < 0 ? verb.template_text : of->templates[placing][person];
+          int32_t first_piece = form < 0 ? verb.first_piece : of->first_pieces[placing][person];
+          bool one_pass = form < 0 ? verb.one_pass : of->one_pass[placing][person];
+          if (!one_pass) continue;
+          for (size_t room = poem_buffer_size; room >= 4; room = room * 3 / 4)
+            expect_writers_agree(exclamation, text, poet.template_pieces + first_piece, fillers, room, width);
+        }
+      }
+    }
+  } catch (const SessionEnd&) {
+  }
+  release_session(&session);
+  release_text(&session);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -128,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status == VERSIFAX_OK) {
       compose(loaded, settings, random.state, typed);
       versifax_free_poet(loaded);
+      compare_writers(poet, versifax_options_width(settings.poem.get()));
     }
   }
   settings.poem.reset();

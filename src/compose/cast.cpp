@@ -1,7 +1,5 @@
 // The cast of a line: the draws that give a phrase a new noun or a quality,
-// and the choice of a verb that fits the two phrases: the n-th of the verbs
-// that fit, in file order. The verb index gives the verbs of each pair of
-// types the phrases form; phrases with very many pairs walk over every verb.
+// and the choice of a verb that fits the two phrases (docs/design.md).
 
 #include <algorithm>
 
@@ -30,9 +28,9 @@ void set_noun(const PoetData* poet, PhraseSlot* slot, int32_t i) {
   refresh_slot(slot);
 }
 
-// The pairs' verb lists are gathered on the stack, up to this many. Nouns
-// carry a few types each, so only odd vocabularies (a line of dozens of
-// slashes) form more pairs, and for them a walk over the verbs serves.
+// The pairs' verb lists are gathered on the stack, up to this many: only odd
+// vocabularies (a line of dozens of slashes) form more pairs, and for them
+// the walk over every verb, the plain way, serves.
 constexpr int32_t most_looked_up_pairs = 64;
 
 bool carries(const PhraseSlot& slot, int32_t type) {
@@ -65,9 +63,6 @@ struct FittingLists {
   int32_t sizes[most_looked_up_pairs];
 };
 
-// Draws a new noun for the subject, then one for the object, until some verb
-// fits the two; the phrases then have no quality. The slots are set once the
-// pair is found, which draws exactly as pick_noun would at each step.
 FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
   FittingLists found;
   for (int32_t s = 0; s < subject.type_count; ++s)
@@ -81,11 +76,15 @@ FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, cons
   return found;
 }
 
-// The n-th smallest of the listed verbs. While n > 1, each round looks
+// The n-th smallest of the listed verbs: of one list, its n-th (without this
+// lookup, 9% more instructions a line on examples/poet.txt, where most
+// phrases form one pair with verbs). Of more, while n > 1, each round looks
 // (n - 1) / lists verbs ahead in every list (or to its end) and drops the
 // verbs up to the smallest of those: fewer than n verbs are at most that one,
 // so none of them is the answer. Each round drops at least a share of n, so
-// the rounds are about lists x log n. REQUIRES: 1 <= n <= found.total.
+// the rounds are about lists x log n (a merge of one verb at a time takes 5
+// times the instructions a line on the dense vocabulary of scale 100).
+// REQUIRES: 1 <= n <= found.total.
 int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
   const int32_t* next[most_looked_up_pairs];
@@ -120,12 +119,27 @@ int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   }
 }
 
-}  // namespace
-
-bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
-  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
-                       object.type_count);
+// draw_new_nouns, inline in choose_verb, where most of its calls are: the
+// pairs drawn until one fits. The slots are set once the pair is found,
+// which draws exactly as pick_noun would at each step.
+inline int32_t draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  int32_t s, o;
+  int32_t pairs = 0;
+  int32_t nouns = poet->noun_count;
+  for (;;) {
+    int32_t first, second;
+    random_next_two(random, &first, &second);
+    ++pairs;
+    s = first % nouns;
+    o = second % nouns;
+    if (nouns_fit(*poet, s, o)) break;
+  }
+  set_noun(poet, subject, s);
+  set_noun(poet, object, o);
+  return pairs;
 }
+
+}  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
   set_noun(poet, slot, random_below(random, poet->noun_count));
@@ -141,23 +155,21 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
   refresh_slot(slot);
 }
 
-// The slots are set once the pair is found, which draws exactly as pick_noun
-// would at each step.
+bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  // Two nouns without qualities are asked of their types of each role, as
+  // the draws ask them (1% fewer instructions a line on examples/poet.txt).
+  if (subject.quality == nullptr && object.quality == nullptr)
+    return nouns_fit(*poet, subject.noun_index, object.noun_index);
+  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
+                       object.type_count);
+}
+
 int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  int32_t s, o;
-  int32_t pairs = 0;
-  do {
-    s = random_below(random, poet->noun_count);
-    o = random_below(random, poet->noun_count);
-    ++pairs;
-  } while (!nouns_fit(*poet, s, o));
-  set_noun(poet, subject, s);
-  set_noun(poet, object, o);
-  return pairs;
+  return draw_nouns(poet, subject, object, random);
 }
 
 VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  if (!phrases_fit(poet, *subject, *object)) draw_new_nouns(poet, subject, object, random);
+  if (!phrases_fit(poet, *subject, *object)) draw_nouns(poet, subject, object, random);
   int32_t count;
   int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {

@@ -18,22 +18,28 @@ inline bool any_verb_fits(const VerbIndex& index, const int32_t* subject_types, 
 }
 
 /// Returns whether some verb fits nouns `s` and `o` of the vocabulary, asked
-/// of their packed types, and of the noun records only for nouns of many
-/// types. REQUIRES: the vocabulary's verb index.
+/// of their records: the way for nouns of many types, out of line, which
+/// keeps the draws' loop short.
+bool records_fit(const PoetData& poet, int32_t s, int32_t o);
+
+/// Returns whether some verb fits nouns `s` and `o` of the vocabulary, asked
+/// of their types of each role, and of the noun records only for nouns of
+/// many types. REQUIRES: the vocabulary's verb index.
 inline bool nouns_fit(const PoetData& poet, int32_t s, int32_t o) {
   const VerbIndex& index = poet.verb_index;
-  uint32_t subject = index.packed_types[s];
-  uint32_t object = index.packed_types[o];
-  if (subject == many_types || object == many_types) {
-    const PhraseEntry& a = poet.nouns[s];
-    const PhraseEntry& b = poet.nouns[o];
-    return any_verb_fits(index, a.type_indices, a.type_count, b.type_indices, b.type_count);
-  }
-  for (uint32_t s_type : {subject & 0xFFFF, subject >> 16}) {
-    if (s_type == no_second_type) continue;
-    for (uint32_t o_type : {object & 0xFFFF, object >> 16})
-      if (o_type != no_second_type && pair_has_verbs(index, static_cast<int32_t>(s_type), static_cast<int32_t>(o_type)))
-        return true;
+  RoleTypes subject = index.subject_types[s];
+  if (subject.first == no_type) return false;
+  RoleTypes object = index.object_types[o];
+  if (object.first == no_type) return false;
+  if (subject.first == many_types || object.first == many_types) return records_fit(poet, s, o);
+  auto types = static_cast<uint64_t>(index.type_count);
+  for (uint16_t s_type : {subject.first, subject.second}) {
+    if (s_type == no_type) break;
+    for (uint16_t o_type : {object.first, object.second}) {
+      if (o_type == no_type) break;
+      uint64_t key = s_type * types + o_type;
+      if ((index.pair_bits[key / 64] >> (key % 64)) & 1) return true;
+    }
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "poet/forms.h"
 #include "poet/placeholders.h"
 #include "poet/pronouns.h"
 #include "poet/verb_index.h"
@@ -18,7 +19,7 @@ struct VerbEntry {
   int32_t first_piece;   // of its prepared template in PoetData::template_pieces, or -1
   bool added_subject;    // "*sub " was put in front of the line's text
   bool added_object;     // " *obj" was put after it
-  bool one_pass;         // its lines may be written in one pass (see prepare_templates)
+  bool one_pass;         // its lines may be written in one pass (see choose_line_writers)
 };
 
 // One noun, or one quality: its phrase, gender and types. The records lie in
@@ -39,14 +40,18 @@ struct PhraseForms {
   const char* texts[3];
 };
 
+// The places of a verb's object, by VerbForms's first index: as a phrase, or
+// as a pronoun where its "{*obj}" stands.
+constexpr int32_t object_placings = 2;
+
 // The templates of a verb with form groups, as the fluent composer writes
 // them: by whether the object is a pronoun ("{*obj}" places it), then by the
 // Person of its subject; each with its prepared pieces and writer, as the
 // verb's own template has.
 struct VerbForms {
-  char* templates[2][3];
-  int32_t first_pieces[2][3];
-  bool one_pass[2][3];
+  char* templates[object_placings][person_count];
+  int32_t first_pieces[object_placings][person_count];
+  bool one_pass[object_placings][person_count];
 };
 
 // One type, with the qualities listed under it.

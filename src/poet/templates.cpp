@@ -111,6 +111,16 @@ VerbForms* forms_so_far(Session* session, const PoetData* poet, int32_t count) {
   return forms;
 }
 
+// Whether the lines of a template, a verb's or a form's, whose pieces begin
+// at `first_piece` are written in one pass: when it split (see
+// split_template) and no phrase holds a "*", so that no phrase or pronoun
+// can hold or form a placeholder. Then each replacement finds exactly the
+// template's own placeholders of its kind, in order, and writes text no later
+// one matches: copying pieces and fillers in one pass gives the same bytes.
+bool writes_in_one_pass(const PoetData& poet, int32_t first_piece) {
+  return first_piece >= 0 && !poet.phrases_hold_star;
+}
+
 }  // namespace
 
 void complete_templates(Session* session, PoetData* poet) {
@@ -160,19 +170,11 @@ void complete_templates(Session* session, PoetData* poet) {
 }
 
 void choose_line_writers(PoetData* poet) {
-  // The decision, made once per verb: its lines are written in one pass
-  // when no phrase can hold a "*" (then no phrase or pronoun, which hold
-  // none, can hold or with its neighbours form a placeholder) and its
-  // template splits into pieces (see split_template). Then each of the five
-  // replacements finds exactly the template's own placeholders of its kind,
-  // in the order they stand, and writes text that no later replacement can
-  // match; so copying the pieces and the replacements in one pass gives the
-  // same bytes. Every other verb is written by the five replacements.
   for (int32_t i = 0; i < poet->verb_count; ++i) {
-    poet->verbs[i].one_pass = poet->verbs[i].first_piece >= 0 && !poet->phrases_hold_star;
-    for (int32_t pronoun = 0; poet->verb_forms != nullptr && pronoun < 2; ++pronoun)
+    poet->verbs[i].one_pass = writes_in_one_pass(*poet, poet->verbs[i].first_piece);
+    for (int32_t placing = 0; poet->verb_forms != nullptr && placing < object_placings; ++placing)
       for (int32_t person = 0; person < person_count; ++person)
-        poet->verb_forms[i].one_pass[pronoun][person] =
-            poet->verb_forms[i].first_pieces[pronoun][person] >= 0 && !poet->phrases_hold_star;
+        poet->verb_forms[i].one_pass[placing][person] =
+            writes_in_one_pass(*poet, poet->verb_forms[i].first_pieces[placing][person]);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "poet/fitting.h"
 #include "poet/poet.h"
 #include "support/session.h"
 
@@ -33,6 +34,7 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
                   allocate_array<VerbPair>(session, &session->arena, slots, nullptr),
                   allocate_array<int32_t>(session, &session->arena, verb_count, nullptr),
                   nullptr,
+                  nullptr,
                   nullptr};
   std::fill_n(index.slots, slots, VerbPair{-1, 0, 0});
   auto pair_of = [&](const VerbEntry& verb) {
@@ -41,7 +43,16 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
     pair->key = key;
     return pair;
   };
-  for (int32_t i = 0; i < verb_count; ++i) ++pair_of(verbs[i])->count;
+  // The roles of each type: as_subject when some verb takes it as subject,
+  // as_object likewise.
+  constexpr uint8_t as_subject = 1, as_object = 2;
+  auto type_roles = allocate_array<uint8_t>(session, &session->scratch, type_count, nullptr);
+  std::fill_n(type_roles, type_count, 0);
+  for (int32_t i = 0; i < verb_count; ++i) {
+    ++pair_of(verbs[i])->count;
+    type_roles[verbs[i].subject_type] |= as_subject;
+    type_roles[verbs[i].object_type] |= as_object;
+  }
   int32_t first = 0;
   for (int64_t slot = 0; slot < slots; ++slot) {
     index.slots[slot].first = first;
@@ -61,14 +72,21 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
       index.pair_bits[key / 64] |= uint64_t{1} << (key % 64);
     }
   }
-  index.packed_types = allocate_array<uint32_t>(session, &session->arena, noun_count, nullptr);
+  // The types of `noun` that some verb takes in `role`.
+  auto role_types = [&](const PhraseEntry& noun, uint8_t role) {
+    RoleTypes types{no_type, no_type};
+    for (int32_t k = 0; k < noun.type_count; ++k) {
+      if (!(type_roles[noun.type_indices[k]] & role)) continue;
+      if (index.pair_bits == nullptr || types.second != no_type) return RoleTypes{many_types, no_type};
+      (types.first == no_type ? types.first : types.second) = static_cast<uint16_t>(noun.type_indices[k]);
+    }
+    return types;
+  };
+  index.subject_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
+  index.object_types = allocate_array<RoleTypes>(session, &session->arena, noun_count, nullptr);
   for (int32_t i = 0; i < noun_count; ++i) {
-    const PhraseEntry& noun = nouns[i];
-    uint32_t packed = many_types;
-    if (type_count < static_cast<int32_t>(no_second_type) && noun.type_count <= 2)
-      packed = static_cast<uint32_t>(noun.type_indices[0]) |
-               (noun.type_count == 2 ? static_cast<uint32_t>(noun.type_indices[1]) : no_second_type) << 16;
-    index.packed_types[i] = packed;
+    index.subject_types[i] = role_types(nouns[i], as_subject);
+    index.object_types[i] = role_types(nouns[i], as_object);
   }
   return index;
 }
@@ -76,4 +94,10 @@ VerbIndex build_verb_index(Session* session, const PoetData& poet) {
 const VerbPair* find_verb_pair(const VerbIndex& index, int32_t subject_type, int32_t object_type) {
   const VerbPair* pair = slot_for(index, verb_pair_key(index.type_count, subject_type, object_type));
   return pair->key == -1 ? nullptr : pair;
+}
+
+bool records_fit(const PoetData& poet, int32_t s, int32_t o) {
+  const PhraseEntry& a = poet.nouns[s];
+  const PhraseEntry& b = poet.nouns[o];
+  return any_verb_fits(poet.verb_index, a.type_indices, a.type_count, b.type_indices, b.type_count);
 }

@@ -39,10 +39,6 @@ struct PhraseSound {
   int32_t possessive_syllables;
 };
 
-// Whether a verb's template places its object as a pronoun (VerbForms's
-// first index).
-constexpr int32_t object_placings = 2;
-
 struct PoetSound {
   int32_t rhyme_count;
   const Rhyme* rhymes;       // the distinct rhymes of the vocabulary

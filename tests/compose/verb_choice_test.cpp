@@ -1,12 +1,15 @@
 // choose_verb must choose exactly the verb that a walk over every verb
-// chooses, drawing the same new nouns while none fits.
+// chooses, drawing the same new nouns while none fits; and the types of each
+// role of two nouns must say what a walk says of them.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "compose/compose.h"
+#include "poet/fitting.h"
 #include "support/random.h"
 #include "support/session_test.h"
 
@@ -118,6 +121,47 @@ TEST_F(VerbChoiceTest, ChoosesTheVerbAndTheNewNounsThatTheWalkChooses) {
   EXPECT_GT(compared, 10000);
   EXPECT_GT(many_pairs, 200);
   EXPECT_GT(redrawn, 1000);
+}
+
+// Whether some verb takes a type of `subject` as its subject and one of
+// `object` as its object, by a walk over every verb.
+bool fit_by_walk(const PoetData* poet, const PhraseEntry& subject, const PhraseEntry& object) {
+  auto carries = [](const PhraseEntry& entry, int32_t type) {
+    return std::find(entry.type_indices, entry.type_indices + entry.type_count, type) !=
+           entry.type_indices + entry.type_count;
+  };
+  for (int32_t i = 0; i < poet->verb_count; ++i)
+    if (carries(subject, poet->verbs[i].subject_type) && carries(object, poet->verbs[i].object_type)) return true;
+  return false;
+}
+
+TEST_F(VerbChoiceTest, NounsFitAsTheWalkSays) {
+  std::mt19937 generator(5);
+  int64_t fitting = 0, many_types = 0, fitting_without_bits = 0, compared = 0;
+  // One, two and many types a noun; types of subjects only, of objects only
+  // and of neither; and more types than the pair bits cover, where the keys
+  // of a noun that can stand in a role send it to its records.
+  for (int types : {3, 40, 300, 5000})
+    for (int most_types : {1, 2, 12}) {
+      std::string text = random_vocabulary(&generator, types, most_types, types > 1000 ? 3000 : 30, 2);
+      const PoetData* poet = load(text);
+      ASSERT_EQ(poet->verb_index.pair_bits == nullptr, types > most_pair_bits_types);
+      for (int k = 0; k < 20000; ++k) {
+        int32_t s = static_cast<int32_t>(generator() % static_cast<uint32_t>(poet->noun_count));
+        int32_t o = static_cast<int32_t>(generator() % static_cast<uint32_t>(poet->noun_count));
+        bool walked = fit_by_walk(poet, poet->nouns[s], poet->nouns[o]);
+        ASSERT_EQ(nouns_fit(*poet, s, o), walked) << types << " " << most_types << " " << s << " " << o;
+        fitting += walked;
+        fitting_without_bits += walked && poet->verb_index.pair_bits == nullptr;
+        many_types += poet->nouns[s].type_count > 2;
+        ++compared;
+      }
+      release_session(&session);
+    }
+  EXPECT_GT(fitting, 2000);
+  EXPECT_GT(many_types, 20000);
+  EXPECT_GT(fitting_without_bits, 5);
+  EXPECT_EQ(compared, 240000);
 }
 
 }  // namespace

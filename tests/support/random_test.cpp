@@ -41,4 +41,19 @@ TEST(RandomTest, DrawBelowIsTheDrawModuloN) {
   for (int32_t n : {1, 2, 7, 100, 2147483647}) EXPECT_EQ(random_below(&a, n), random_next(&b) % n) << n;
 }
 
+TEST(RandomTest, TwoDrawsAtOnceAreTheNextTwo) {
+  for (uint32_t seed : {0u, 1u, 99u, 2147483646u, 2147483647u, 0x80000000u, 0xFFFFFFFFu}) {
+    Random pairs, singles;
+    random_seed(&pairs, seed);
+    random_seed(&singles, seed);
+    for (int i = 0; i < 1000; ++i) {
+      int32_t first, second;
+      random_next_two(&pairs, &first, &second);
+      ASSERT_EQ(first, random_next(&singles)) << seed << " " << i;
+      ASSERT_EQ(second, random_next(&singles)) << seed << " " << i;
+      ASSERT_EQ(pairs.state, singles.state);
+    }
+  }
+}
+
 }  // namespace
