@@ -139,6 +139,17 @@ inline int32_t draw_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot*
   return pairs;
 }
 
+// Whether some verb fits the two phrases. Two nouns without qualities are
+// asked of their types of each role, as the draws ask them (1% fewer
+// instructions a line on examples/poet.txt); inline in choose_verb, where
+// every line asks it (a call costs 4% more a line).
+inline bool fits_phrases(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+  if (subject.quality == nullptr && object.quality == nullptr)
+    return nouns_fit(*poet, subject.noun_index, object.noun_index);
+  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
+                       object.type_count);
+}
+
 }  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
@@ -156,12 +167,7 @@ void pick_quality(const PoetData* poet, PhraseSlot* slot, Random* random) {
 }
 
 bool phrases_fit(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
-  // Two nouns without qualities are asked of their types of each role, as
-  // the draws ask them (1% fewer instructions a line on examples/poet.txt).
-  if (subject.quality == nullptr && object.quality == nullptr)
-    return nouns_fit(*poet, subject.noun_index, object.noun_index);
-  return any_verb_fits(poet->verb_index, subject.type_indices, subject.type_count, object.type_indices,
-                       object.type_count);
+  return fits_phrases(poet, subject, object);
 }
 
 int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
@@ -169,7 +175,7 @@ int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* ob
 }
 
 VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
-  if (!phrases_fit(poet, *subject, *object)) draw_nouns(poet, subject, object, random);
+  if (!fits_phrases(poet, *subject, *object)) draw_nouns(poet, subject, object, random);
   int32_t count;
   int32_t chosen;
   if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {

@@ -98,8 +98,8 @@ bool is_object_pronoun(const char* text, size_t length, const PhraseSlot& slot) 
 // role's names its owner ("the cattle's bones"). Returns false for a fluent
 // line where an owner gives no possessive form to name it by, which is then
 // better drawn again.
-bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
-          const PhraseSlot& previous_object, bool fluent) {
+inline bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
+                 const PhraseSlot& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);
   bool object_pronoun = carries_over(*object, previous_object);
   if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
