@@ -32,7 +32,7 @@ extern "C" {
 #endif
 
 /* The library's version, as versifax_version() gives it. */
-#define VERSIFAX_VERSION_MAJOR 1
+#define VERSIFAX_VERSION_MAJOR 2
 #define VERSIFAX_VERSION_MINOR 0
 #define VERSIFAX_VERSION_PATCH 0
 
@@ -246,7 +246,7 @@ VERSIFAX_API void versifax_free_poet(versifax_poet* poet);
 /* Releases a text from this library; NULL is ignored. */
 VERSIFAX_API void versifax_free_text(char* text);
 
-/* The library's version, such as "1.0.0". */
+/* The library's version, such as "2.0.0". */
 VERSIFAX_API const char* versifax_version(void);
 
 #ifdef __cplusplus

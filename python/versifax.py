@@ -56,7 +56,7 @@ class VersifaxError(Exception):
 def _own_library():
     """The copy of the library that the Python package holds beside this
     module, if this is the package's module."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "versifax.libs", "libversifax.so.1")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "versifax.libs", "libversifax.so.2")
     return path if os.path.isfile(path) else None
 
 
@@ -72,7 +72,7 @@ def _candidates():
     found = ctypes.util.find_library("versifax")
     if found:
         yield found
-    yield "libversifax.so.1"
+    yield "libversifax.so.2"
 
 
 def _load_library():
@@ -348,5 +348,5 @@ def check_file(path):
 
 
 def version():
-    """The library's version, such as "1.0.0"."""
+    """The library's version, such as "2.0.0"."""
     return _lib.versifax_version().decode()

@@ -41,7 +41,7 @@ cmake -S "$source" -B "$work/grown" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPI
   -DCMAKE_CXX_FLAGS=-DVERSIFAX_GROWN_OPTIONS >"$work/log" 2>&1 &&
   cmake --build "$work/grown" -j4 --target versifax_shared >>"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
 # The grown library is the one built so: it alone has the grown option's call.
-if ! nm -D --defined-only "$work/grown/libversifax.so.1" | grep -q ' versifax_options_grown$'; then
+if ! nm -D --defined-only "$work/grown/libversifax.so.2" | grep -q ' versifax_options_grown$'; then
   echo "the scratch library was built without the grown options record"; exit 1
 fi
 runs_as_the_console "$work/grown" "a library whose options record grew"

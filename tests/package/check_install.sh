@@ -78,7 +78,7 @@ expect_same "a C program built with pkg-config"
 cat >"$work/consumer/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.16)
 project(poems C)
-find_package(Versifax 1 REQUIRED)
+find_package(Versifax 2 REQUIRED)
 add_executable(poems poems.c)
 target_link_libraries(poems PRIVATE Versifax::versifax)
 add_executable(poems_static poems.c)

@@ -48,7 +48,7 @@ for file in bin/versifax share/man/man1/versifax.1 share/versifax/poet.txt share
             include/versifax.h; do
   [ -f "$root/usr/$file" ] || fail "missing from the package: /usr/$file"
 done
-for name in libversifax.so.1 libversifax.so libversifax.a pkgconfig/versifax.pc cmake/Versifax/VersifaxConfig.cmake \
+for name in libversifax.so.2 libversifax.so libversifax.a pkgconfig/versifax.pc cmake/Versifax/VersifaxConfig.cmake \
             versifax.py; do
   [ -n "$(find "$root/usr/lib" -path "*/$name")" ] || fail "missing from the package: $name"
 done
@@ -79,7 +79,7 @@ echo "the unpacked program composes from the unpacked vocabulary"
 # What the library's hosts must print: three poems with their seeds, as
 # -N3 -I -S7 -L4 -W40 gives them.
 "$root/usr/bin/versifax" "$unpacked" -N3 -I -S7 -L4 -W40 >"$scratch/expected" || true
-library_dir=$(dirname "$(find "$root/usr/lib" -name libversifax.so.1)")
+library_dir=$(dirname "$(find "$root/usr/lib" -name libversifax.so.2)")
 if command -v cc >/dev/null && command -v pkg-config >/dev/null; then
   cp "$source/tests/package/poems.c" "$scratch/poems.c"
   flags=$(PKG_CONFIG_PATH="$library_dir/pkgconfig" pkg-config --cflags --libs versifax)

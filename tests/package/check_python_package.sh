@@ -91,7 +91,7 @@ for environment in "$scratch/venv" "$scratch/wheel-venv"; do
   # Run from the scratch folder, so that no versifax.py of the tree is found.
   library=$(cd "$scratch" && "$environment/bin/python" -c 'import versifax; print(versifax._lib._name)')
   case $library in
-    "$environment"/*/versifax.libs/libversifax.so.1) ;;
+    "$environment"/*/versifax.libs/libversifax.so.2) ;;
     *) echo "the package in $environment loaded $library, not its own copy of the library"; exit 1 ;;
   esac
   (cd "$scratch" && "$environment/bin/python" "$source/tests/package/poems.py" "$poet" "$broken") >"$scratch/got"
