@@ -189,3 +189,10 @@ int32_t fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const Phr
 }
 
 void place_noun(const PoetData* poet, PhraseSlot* slot, int32_t noun) { set_noun(poet, slot, noun); }
+
+void place_quality(const PoetData* poet, PhraseSlot* slot, int32_t type, int32_t quality) {
+  const TypeEntry& entry = poet->types[type];
+  slot->quality = &entry.qualities[quality];
+  slot->forms = entry.quality_forms != nullptr ? &entry.quality_forms[quality] : nullptr;
+  refresh_slot(slot);
+}

@@ -75,6 +75,10 @@ int32_t fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const Phr
 /// Gives the slot noun `noun` and no quality, as pick_noun does for a draw.
 void place_noun(const PoetData* poet, PhraseSlot* slot, int32_t noun);
 
+/// Attaches quality `quality` of type `type` to the slot's noun, which
+/// carries that type, as pick_quality does for a draw.
+void place_quality(const PoetData* poet, PhraseSlot* slot, int32_t type, int32_t quality);
+
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
 /// file order for a draw of n below their count. While none fits, both
 /// phrases first get new nouns (draw_new_nouns).

@@ -375,10 +375,11 @@ constexpr int32_t most_fitting_weighed = 256;
 // bounded cost in one of a hundred thousand entries.
 constexpr int32_t most_entries_weighed = 4096;
 
-// A verb whose tail ends right is tried with new nouns of its types this
-// many times: its types may hold no noun of the person it is written for,
-// or only nouns the rules of a line refuse.
-constexpr int32_t most_tail_tries = 8;
+// A verb that ends right is tried with new nouns of its types this many
+// times: its types may hold no noun of the person it is written for, or only
+// nouns the rules of a line refuse; sixteen tries, where one in four would
+// do, all miss once in a hundred lines.
+constexpr int32_t most_tail_tries = 16;
 
 // A scheme has at most this many letters (versifax_options_set_scheme
 // refuses more), and a poem remembers the rhymes of this many of its letters
@@ -507,12 +508,26 @@ bool keeps_count(const PoetData* poet, const LineAim& aim, int32_t syllables, co
   return false;
 }
 
-// A line that ends right: its verb, the noun of its new object or subject
-// (-1 to keep the phrase), and its exclamation.
+// A new object for a line: a noun, and a quality of one of its types or none.
+struct ObjectChoice {
+  int32_t noun;  // -1 to keep the object
+  int32_t type;  // of the quality; -1 for none
+  int32_t quality;
+};
+
+constexpr ObjectChoice kept_object{-1, -1, -1};
+
+void place_object(const PoetData* poet, PhraseSlot* slot, const ObjectChoice& choice) {
+  place_noun(poet, slot, choice.noun);
+  if (choice.type >= 0) place_quality(poet, slot, choice.type, choice.quality);
+}
+
+// A line that ends right: its verb, the noun of its new subject (-1 to keep
+// it), its new object, and its exclamation.
 struct Candidate {
   int32_t verb;
   int32_t subject_noun;
-  int32_t object_noun;
+  ObjectChoice object;
   const char* exclamation;
 };
 
@@ -538,7 +553,7 @@ bool line_fits(const PoetData* poet, const LineAim& aim, int32_t verb, const Phr
 // Adds the verbs that fit the phrases and end right to the candidates.
 void weigh_verbs(const PoetData* poet, const LineAim& aim, PhraseSlot* subject, const PhraseSlot& previous_subject,
                  PhraseSlot* object, const PhraseSlot& previous_object, const LineSaid* said, int32_t count,
-                 const char* exclamation, int32_t subject_noun, int32_t object_noun, Candidates* found) {
+                 const char* exclamation, int32_t subject_noun, ObjectChoice object_choice, Candidates* found) {
   int32_t verbs[most_fitting_weighed];
   int32_t fitting = fitting_verbs(poet, *subject, *object, verbs, most_fitting_weighed);
   Fillers fillers;
@@ -547,7 +562,7 @@ void weigh_verbs(const PoetData* poet, const LineAim& aim, PhraseSlot* subject, 
   for (int32_t k = 0; k < fitting && found->count < most_candidates; ++k) {
     const char* taken = exclamation;
     if (line_fits(poet, aim, verbs[k], *subject, *object, fillers, heard, clear, said, count, fitting > 1, &taken))
-      found->items[found->count++] = Candidate{verbs[k], subject_noun, object_noun, taken};
+      found->items[found->count++] = Candidate{verbs[k], subject_noun, object_choice, taken};
   }
 }
 
@@ -570,6 +585,14 @@ int32_t nouns_of_type(const PoetData* poet, int32_t type, int32_t person, int32_
   return count;
 }
 
+// Whether the object `choice` would carry `type`: its quality's types where
+// it has one, else its noun's.
+bool object_carries(const PoetData* poet, const ObjectChoice& choice, int32_t type) {
+  const PhraseEntry& entry =
+      choice.type >= 0 ? poet->types[choice.type].qualities[choice.quality] : poet->nouns[choice.noun];
+  return noun_carries(entry, type);
+}
+
 // Chooses line number `count` among those that end as `aim` asks, in the
 // three steps; leaves the line as drawn where none does. The phrases,
 // fillers, exclamation and said[count] are those of the line chosen.
@@ -585,29 +608,45 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
   PhraseSlot drawn_object = *object;
   Candidates found;
   // Another verb for the phrases.
-  weigh_verbs(poet, aim, subject, previous_subject, object, previous_object, said, count, *exclamation, -1, -1, &found);
-  // A new object whose text ends right.
+  weigh_verbs(poet, aim, subject, previous_subject, object, previous_object, said, count, *exclamation, -1, kept_object,
+              &found);
+  // A new object whose text ends right: a noun, or a quality with a noun
+  // that carries its type; the objects found are kept for the last step.
+  ObjectChoice rhyming[most_candidates];
+  int32_t rhyming_count = 0;
   if (found.count == 0) {
+    auto text_ends_right = [&](const TextSound& text) {
+      return !aim.rhymes ||
+             ends_right(aim, text.rhyme, std::string_view(text.last_word, static_cast<size_t>(text.last_word_length)));
+    };
     int32_t start = random_below(random, poet->noun_count);
     int32_t walk = std::min(poet->noun_count, most_entries_weighed);
-    for (int32_t k = 0; k < walk && found.count < most_candidates; ++k) {
+    for (int32_t k = 0; k < walk && rhyming_count < most_candidates; ++k) {
       int32_t noun = (start + k) % poet->noun_count;
-      const TextSound& text = aim.sound->nouns[noun].roles[role_object];
-      if (aim.rhymes &&
-          !ends_right(aim, text.rhyme, std::string_view(text.last_word, static_cast<size_t>(text.last_word_length))))
-        continue;
-      place_noun(poet, object, noun);
+      if (text_ends_right(aim.sound->nouns[noun].roles[role_object])) rhyming[rhyming_count++] = {noun, -1, -1};
+    }
+    for (int32_t type = 0; type < poet->type_count && rhyming_count < most_candidates && aim.rhymes; ++type)
+      for (int32_t q = 0; q < poet->types[type].quality_count && rhyming_count < most_candidates; ++q) {
+        if (!text_ends_right(aim.sound->qualities[type][q].roles[role_object])) continue;
+        int32_t owner;
+        if (nouns_of_type(poet, type, -1, &owner, 1, random) == 1) rhyming[rhyming_count++] = {owner, type, q};
+      }
+    for (int32_t k = 0; k < rhyming_count && found.count < most_candidates; ++k) {
+      place_object(poet, object, rhyming[k]);
       if (!phrases_fit(poet, *subject, *object)) continue;
-      weigh_verbs(poet, aim, subject, previous_subject, object, previous_object, said, count, *exclamation, -1, noun,
-                  &found);
+      weigh_verbs(poet, aim, subject, previous_subject, object, previous_object, said, count, *exclamation, -1,
+                  rhyming[k], &found);
     }
     *object = drawn_object;
+    if (!aim.rhymes) rhyming_count = 0;
   }
-  // A verb whose own last words end right, with new nouns of its types.
+  // A verb that ends right with new nouns of its types: by its own last
+  // words, or by an object whose text ends right.
   if (found.count == 0 && aim.rhymes) {
     struct Tail {
       int32_t verb;
       int32_t person;
+      ObjectChoice object;  // the object it must have, or kept_object for any of its type
     } tails[most_candidates];
     int32_t tail_count = 0;
     int32_t start = random_below(random, poet->verb_count);
@@ -617,7 +656,12 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
       for (int32_t person = 0; person < person_count && tail_count < most_candidates; ++person) {
         const VerbSound& heard = verb_sound(*aim.sound, verb, false, static_cast<Person>(person));
         std::string_view word(heard.tail.last_word, static_cast<size_t>(heard.tail.last_word_length));
-        if (heard.ends_in < 0 && ends_right(aim, heard.tail.rhyme, word)) tails[tail_count++] = Tail{verb, person};
+        if (heard.ends_in < 0 && ends_right(aim, heard.tail.rhyme, word))
+          tails[tail_count++] = Tail{verb, person, kept_object};
+        if (heard.ends_in != placeholder_obj) continue;
+        for (int32_t n = 0; n < rhyming_count && tail_count < most_candidates; ++n)
+          if (object_carries(poet, rhyming[n], poet->verbs[verb].object_type))
+            tails[tail_count++] = Tail{verb, person, rhyming[n]};
       }
     }
     for (int32_t tries = 0; tries < most_tail_tries && tail_count > 0 && found.count == 0; ++tries) {
@@ -625,12 +669,16 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
       const VerbEntry& verb = poet->verbs[tail.verb];
       int32_t subjects[most_candidates], objects[most_candidates];
       int32_t subject_count = nouns_of_type(poet, verb.subject_type, tail.person, subjects, most_candidates, random);
-      int32_t object_count = nouns_of_type(poet, verb.object_type, -1, objects, most_candidates, random);
-      if (subject_count == 0 || object_count == 0) continue;
+      if (subject_count == 0) continue;
+      ObjectChoice o = tail.object;
+      if (o.noun < 0) {
+        int32_t object_count = nouns_of_type(poet, verb.object_type, -1, objects, most_candidates, random);
+        if (object_count == 0) continue;
+        o = ObjectChoice{objects[random_below(random, object_count)], -1, -1};
+      }
       int32_t s = subjects[random_below(random, subject_count)];
-      int32_t o = objects[random_below(random, object_count)];
       place_noun(poet, subject, s);
-      place_noun(poet, object, o);
+      place_object(poet, object, o);
       Fillers tried;
       bool clear = fill(&tried, subject, previous_subject, object, previous_object, true);
       FillerSounds heard = hear_fillers(poet, *aim.sound, *subject, *object, tried);
@@ -645,7 +693,7 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
   if (found.count > 0) {
     const Candidate& chosen = found.items[random_below(random, found.count)];
     if (chosen.subject_noun >= 0) place_noun(poet, subject, chosen.subject_noun);
-    if (chosen.object_noun >= 0) place_noun(poet, object, chosen.object_noun);
+    if (chosen.object.noun >= 0) place_object(poet, object, chosen.object);
     verb = &poet->verbs[chosen.verb];
     *exclamation = chosen.exclamation;
   }

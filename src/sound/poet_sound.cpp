@@ -210,12 +210,21 @@ void each_ending(const PoetData& poet, const PoetSound& sound, Visit visit) {
       const TextSound& tail = sound.verbs[verb * object_placings * person_count + slot].tail;
       if (tail.rhyme >= 0) visit(LoneEnding::verb, verb, -1, tail);
     }
+  // A noun or quality ends a line only where some verb takes one of its
+  // types as the object.
+  auto an_object = [&](const PhraseEntry& entry) {
+    for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+      for (int32_t k = 0; k < entry.type_count; ++k)
+        if (poet.verbs[verb].object_type == entry.type_indices[k]) return true;
+    return false;
+  };
   for (int32_t noun = 0; noun < poet.noun_count; ++noun)
-    if (sound.nouns[noun].roles[role_object].rhyme >= 0)
+    if (sound.nouns[noun].roles[role_object].rhyme >= 0 && an_object(poet.nouns[noun]))
       visit(LoneEnding::noun, noun, -1, sound.nouns[noun].roles[role_object]);
   for (int32_t type = 0; type < poet.type_count; ++type)
     for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
-      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0)
+      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0 &&
+          an_object(poet.types[type].qualities[quality]))
         visit(LoneEnding::quality, quality, type, sound.qualities[type][quality].roles[role_object]);
 }
 
