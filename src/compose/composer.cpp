@@ -612,6 +612,13 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
               &found);
   // A new object whose text ends right: a noun, or a quality with a noun
   // that carries its type; the objects found are kept for the last step.
+  // A letter's rhyme lists what ends in it; any other aim walks the nouns.
+  const RhymeEnding* listed = nullptr;
+  int32_t listed_count = 0;
+  if (aim.rhymes && aim.rhyme >= 0) {
+    listed = aim.sound->endings + aim.sound->ending_starts[aim.rhyme];
+    listed_count = aim.sound->ending_starts[aim.rhyme + 1] - aim.sound->ending_starts[aim.rhyme];
+  }
   ObjectChoice rhyming[most_candidates];
   int32_t rhyming_count = 0;
   if (found.count == 0) {
@@ -619,18 +626,31 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
       return !aim.rhymes ||
              ends_right(aim, text.rhyme, std::string_view(text.last_word, static_cast<size_t>(text.last_word_length)));
     };
-    int32_t start = random_below(random, poet->noun_count);
-    int32_t walk = std::min(poet->noun_count, most_entries_weighed);
-    for (int32_t k = 0; k < walk && rhyming_count < most_candidates; ++k) {
-      int32_t noun = (start + k) % poet->noun_count;
-      if (text_ends_right(aim.sound->nouns[noun].roles[role_object])) rhyming[rhyming_count++] = {noun, -1, -1};
-    }
-    for (int32_t type = 0; type < poet->type_count && rhyming_count < most_candidates && aim.rhymes; ++type)
-      for (int32_t q = 0; q < poet->types[type].quality_count && rhyming_count < most_candidates; ++q) {
-        if (!text_ends_right(aim.sound->qualities[type][q].roles[role_object])) continue;
-        int32_t owner;
-        if (nouns_of_type(poet, type, -1, &owner, 1, random) == 1) rhyming[rhyming_count++] = {owner, type, q};
+    auto add_quality = [&](int32_t type, int32_t q) {
+      int32_t owner;
+      if (nouns_of_type(poet, type, -1, &owner, 1, random) == 1) rhyming[rhyming_count++] = {owner, type, q};
+    };
+    if (listed != nullptr) {
+      int32_t at = listed_count > 0 ? random_below(random, listed_count) : 0;
+      for (int32_t k = 0; k < listed_count && rhyming_count < most_candidates;
+           ++k, at = at + 1 == listed_count ? 0 : at + 1) {
+        const RhymeEnding& ending = listed[at];
+        if (ending.kind == RhymeEnding::noun && text_ends_right(aim.sound->nouns[ending.index].roles[role_object]))
+          rhyming[rhyming_count++] = {ending.index, -1, -1};
+        if (ending.kind == RhymeEnding::quality &&
+            text_ends_right(aim.sound->qualities[ending.detail][ending.index].roles[role_object]))
+          add_quality(ending.detail, ending.index);
       }
+    } else {
+      int32_t noun = random_below(random, poet->noun_count);
+      int32_t walk = std::min(poet->noun_count, most_entries_weighed);
+      for (int32_t k = 0; k < walk && rhyming_count < most_candidates;
+           ++k, noun = noun + 1 == poet->noun_count ? 0 : noun + 1)
+        if (text_ends_right(aim.sound->nouns[noun].roles[role_object])) rhyming[rhyming_count++] = {noun, -1, -1};
+      for (int32_t type = 0; type < poet->type_count && rhyming_count < most_candidates && aim.rhymes; ++type)
+        for (int32_t q = 0; q < poet->types[type].quality_count && rhyming_count < most_candidates; ++q)
+          if (text_ends_right(aim.sound->qualities[type][q].roles[role_object])) add_quality(type, q);
+    }
     for (int32_t k = 0; k < rhyming_count && found.count < most_candidates; ++k) {
       place_object(poet, object, rhyming[k]);
       if (!phrases_fit(poet, *subject, *object)) continue;
@@ -649,20 +669,30 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
       ObjectChoice object;  // the object it must have, or kept_object for any of its type
     } tails[most_candidates];
     int32_t tail_count = 0;
-    int32_t start = random_below(random, poet->verb_count);
-    int32_t walk = std::min(poet->verb_count, most_entries_weighed);
-    for (int32_t k = 0; k < walk && tail_count < most_candidates; ++k) {
-      int32_t verb = (start + k) % poet->verb_count;
-      for (int32_t person = 0; person < person_count && tail_count < most_candidates; ++person) {
-        const VerbSound& heard = verb_sound(*aim.sound, verb, false, static_cast<Person>(person));
-        std::string_view word(heard.tail.last_word, static_cast<size_t>(heard.tail.last_word_length));
-        if (heard.ends_in < 0 && ends_right(aim, heard.tail.rhyme, word))
-          tails[tail_count++] = Tail{verb, person, kept_object};
-        if (heard.ends_in != placeholder_obj) continue;
-        for (int32_t n = 0; n < rhyming_count && tail_count < most_candidates; ++n)
-          if (object_carries(poet, rhyming[n], poet->verbs[verb].object_type))
-            tails[tail_count++] = Tail{verb, person, rhyming[n]};
-      }
+    auto add_tail = [&](int32_t verb, int32_t person) {
+      const VerbSound& heard = verb_sound(*aim.sound, verb, false, static_cast<Person>(person));
+      std::string_view word(heard.tail.last_word, static_cast<size_t>(heard.tail.last_word_length));
+      if (heard.ends_in < 0 && ends_right(aim, heard.tail.rhyme, word))
+        tails[tail_count++] = Tail{verb, person, kept_object};
+    };
+    if (listed != nullptr) {
+      for (int32_t k = 0; k < listed_count && tail_count < most_candidates; ++k)
+        if (listed[k].kind == RhymeEnding::verb_tail) add_tail(listed[k].index, listed[k].detail);
+    } else {
+      int32_t verb = random_below(random, poet->verb_count);
+      int32_t walk = std::min(poet->verb_count, most_entries_weighed);
+      for (int32_t k = 0; k < walk && tail_count < most_candidates;
+           ++k, verb = verb + 1 == poet->verb_count ? 0 : verb + 1)
+        for (int32_t person = 0; person < person_count && tail_count < most_candidates; ++person)
+          add_tail(verb, person);
+    }
+    // The templates that end in their object, with each object that ends right.
+    for (int32_t k = 0; k < aim.sound->object_ending_count && rhyming_count > 0 && tail_count < most_candidates; ++k) {
+      int32_t verb = aim.sound->object_endings[k] / person_count;
+      int32_t person = aim.sound->object_endings[k] % person_count;
+      for (int32_t n = 0; n < rhyming_count && tail_count < most_candidates; ++n)
+        if (object_carries(poet, rhyming[n], poet->verbs[verb].object_type))
+          tails[tail_count++] = Tail{verb, person, rhyming[n]};
     }
     for (int32_t tries = 0; tries < most_tail_tries && tail_count > 0 && found.count == 0; ++tries) {
       const Tail& tail = tails[random_below(random, tail_count)];

@@ -246,6 +246,48 @@ void mark_shared_rhymes(Session* session, const PoetData& poet, PoetSound* sound
   });
 }
 
+// Lists the entries that end in each rhyme, and the templates that end in
+// their object, for the composer.
+void index_endings(Session* session, const PoetData& poet, PoetSound* sound) {
+  auto each = [&](auto visit) {
+    for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+      for (int32_t person = 0; person < person_count; ++person) {
+        const VerbSound& heard = verb_sound(*sound, verb, false, static_cast<Person>(person));
+        if (heard.ends_in < 0 && heard.tail.rhyme >= 0)
+          visit(heard.tail.rhyme, RhymeEnding{RhymeEnding::verb_tail, verb, person});
+      }
+    for (int32_t noun = 0; noun < poet.noun_count; ++noun)
+      if (sound->nouns[noun].roles[role_object].rhyme >= 0)
+        visit(sound->nouns[noun].roles[role_object].rhyme, RhymeEnding{RhymeEnding::noun, noun, -1});
+    for (int32_t type = 0; type < poet.type_count; ++type)
+      for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
+        if (sound->qualities[type][quality].roles[role_object].rhyme >= 0)
+          visit(sound->qualities[type][quality].roles[role_object].rhyme,
+                RhymeEnding{RhymeEnding::quality, quality, type});
+  };
+  sound->ending_starts = allocate_array<int32_t>(session, &session->arena, int64_t{sound->rhyme_count} + 1, nullptr);
+  std::memset(sound->ending_starts, 0, (static_cast<size_t>(sound->rhyme_count) + 1) * sizeof(int32_t));
+  int32_t total = 0;
+  each([&](int32_t rhyme, const RhymeEnding&) {
+    ++sound->ending_starts[rhyme + 1];
+    ++total;
+  });
+  for (int32_t rhyme = 0; rhyme < sound->rhyme_count; ++rhyme)
+    sound->ending_starts[rhyme + 1] += sound->ending_starts[rhyme];
+  sound->endings = allocate_array<RhymeEnding>(session, &session->arena, total, nullptr);
+  auto next = allocate_array<int32_t>(session, &session->scratch, sound->rhyme_count, nullptr);
+  std::memcpy(next, sound->ending_starts, static_cast<size_t>(sound->rhyme_count) * sizeof(int32_t));
+  each([&](int32_t rhyme, const RhymeEnding& ending) { sound->endings[next[rhyme]++] = ending; });
+
+  sound->object_endings =
+      allocate_array<int32_t>(session, &session->arena, int64_t{poet.verb_count} * person_count, nullptr);
+  sound->object_ending_count = 0;
+  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+    for (int32_t person = 0; person < person_count; ++person)
+      if (verb_sound(*sound, verb, false, static_cast<Person>(person)).ends_in == placeholder_obj)
+        sound->object_endings[sound->object_ending_count++] = verb * person_count + person;
+}
+
 }  // namespace
 
 PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& texts, const char* const* phonemes) {
@@ -298,6 +340,7 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
   for (int64_t k = 0; k < int64_t{poet.verb_count} * object_placings * person_count; ++k)
     if (sound->verbs[k].tail.rhyme >= 0) sound->verbs[k].ends_in = -1;
   mark_shared_rhymes(session, poet, sound);
+  index_endings(session, poet, sound);
   return sound;
 }
 

@@ -44,6 +44,15 @@ struct PhraseSound {
 // first index).
 constexpr int32_t object_placings = 2;
 
+// An entry of the vocabulary that can end a line in a rhyme: a verb's
+// tail, for a person, where the object is written as a phrase; a noun's or a
+// quality's text as the object.
+struct RhymeEnding {
+  enum Kind : int32_t { verb_tail, noun, quality } kind;
+  int32_t index;   // of the verb or noun, or of the quality within its type
+  int32_t detail;  // the Person of a verb's tail, a quality's type; else -1
+};
+
 struct PoetSound {
   int32_t rhyme_count;
   const Rhyme* rhymes;       // the distinct rhymes of the vocabulary
@@ -53,6 +62,16 @@ struct PoetSound {
   TextSound pronouns[4][6];  // by PronounRow and Gender
   int32_t* exclamations;     // the syllables of each
   bool* shared;              // by rhyme: whether two different words of the file's endings end in it
+  // The entries that end in each rhyme, rhyme by rhyme: those of rhyme r
+  // are endings[ending_starts[r]] up to endings[ending_starts[r + 1]], in
+  // the order of the vocabulary; so a line that must end in a rhyme weighs
+  // only what ends in it.
+  int32_t* ending_starts;  // rhyme_count + 1 of them
+  RhymeEnding* endings;
+  // The verbs' templates, for a person, that end in their object written as
+  // a phrase: verb * person_count + person.
+  int32_t object_ending_count;
+  int32_t* object_endings;
 };
 
 /// The sound of a verb's template for an object placing and a person.
