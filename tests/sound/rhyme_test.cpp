@@ -123,3 +123,56 @@ TEST_F(RhymeTest, VocabulariesHeardAndComposedOnThreadsGiveThePoemsTheyGiveAlone
   versifax_free_poet(poets[0]);
   versifax_free_poet(poets[1]);
 }
+
+namespace {
+
+// The lines of a batch of poems, each wrapped line joined again.
+std::vector<std::string> lines_of(const std::string& poems_text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < poems_text.size()) {
+    size_t end = poems_text.find('\n', at);
+    if (end == std::string::npos) end = poems_text.size();
+    std::string line = poems_text.substr(at, end - at);
+    if (line.rfind("    ", 0) == 0 && !lines.empty())
+      lines.back() += " " + line.substr(4);
+    else if (!line.empty())
+      lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::string heard(const std::string& text) {
+  char out[4096];
+  EXPECT_GE(hear("en", text.c_str(), out, sizeof out), 0) << text;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RhymeTest, TheLinesOfALetterRhymeAndACountIsKeptOnTheRhymingVocabulary) {
+  versifax_poet* poet = load("circus.txt");
+  ASSERT_EQ(versifax_hear(poet, nullptr), VERSIFAX_OK);
+  // Each poem of six lines in aabb: lines 1-2, 3-4, 5-6 pair up.
+  std::vector<std::string> lines = lines_of(poems(poet, 5, 300, false, "aabb"));
+  ASSERT_EQ(lines.size(), 1800u);
+  int pairs = 0, rhymed = 0;
+  for (size_t k = 0; k + 1 < lines.size(); k += 2) {
+    std::string_view a = last_word(lines[k]), b = last_word(lines[k + 1]);
+    Rhyme ra = rhyme_of(heard(std::string(a))), rb = rhyme_of(heard(std::string(b)));
+    ++pairs;
+    rhymed += !same_word(a, b) && ra.length > 0 &&
+              std::string_view(ra.text, ra.length) == std::string_view(rb.text, rb.length);
+  }
+  EXPECT_GE(rhymed * 100, pairs * 95) << rhymed << " of " << pairs;
+  // Eight to ten syllables, the exclamation counted.
+  lines = lines_of(poems(poet, 5, 300, false, "", 8, 10));
+  int within = 0;
+  for (const std::string& line : lines) {
+    int32_t syllables = syllables_of(heard(line));
+    within += syllables >= 8 && syllables <= 10;
+  }
+  EXPECT_GE(within * 100, static_cast<int>(lines.size()) * 95) << within << " of " << lines.size();
+  versifax_free_poet(poet);
+}
