@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-/// Whether this build hears sound: it was built with espeak-ng.
+/// Whether this build hears sound: it was built with espeak-ng, and
+/// espeak-ng can be opened and started (it is, on the first call).
 bool sound_available();
 
 /// Writes the phonemes of the UTF-8 `text`, in the espeak-ng voice `voice`
