@@ -39,6 +39,25 @@ Settings new_settings() {
   return settings;
 }
 
+bool set_syllables(versifax_options* options, const char* value) {
+  // A count has at most three digits: no line of a poem holds a thousand syllables.
+  auto count = [](const char** text, int32_t* out) {
+    size_t digits = std::strspn(*text, "0123456789");
+    if (digits == 0 || digits > 3) return false;
+    *out = parse_decimal(*text);
+    *text += digits;
+    return true;
+  };
+  int32_t least, most;
+  if (!count(&value, &least)) return false;
+  most = least;
+  if (*value == '-') {
+    ++value;
+    if (!count(&value, &most)) return false;
+  }
+  return *value == '\0' && least > 0 && versifax_options_set_syllables(options, least, most) == VERSIFAX_OK;
+}
+
 bool apply_option(const char* argument, Settings* settings, Random* random) {
   if (argument[0] == '\0') return false;
   const char* value = argument + 2;
@@ -76,6 +95,22 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
     case 'C':
     case 'c':
       settings->check_vocabulary = true;
+      break;
+    case 'R':
+    case 'r':
+      settings->rhymes_asked = true;
+      if (versifax_options_set_scheme(settings->poem.get(), value) != VERSIFAX_OK) {
+        print_error(messages::bad_scheme);
+        end_process(1);
+      }
+      break;
+    case 'M':
+    case 'm':
+      settings->rhymes_asked = true;
+      if (!set_syllables(settings->poem.get(), value)) {
+        print_error(messages::bad_syllables);
+        end_process(1);
+      }
       break;
     default:
       return false;  // unknown letters, and a lone first character, set nothing
@@ -190,10 +225,16 @@ void note_load_failure(const PoetFile& file, int reason, int error) {
 // report when `help` is asked and every section can be read. A check can
 // gate a build: it ends with status 0 only when it has no finding, whatever
 // its notes.
-[[noreturn]] void check_vocabulary(const char* file_name, bool help) {
+[[noreturn]] void check_vocabulary(const char* file_name, bool help, bool rhymes) {
   versifax_findings* findings;
   char* message;
-  int status = versifax_check_file(file_name, &findings, &message);
+  int status = rhymes ? versifax_check_file_rhymes(file_name, &findings, &message)
+                      : versifax_check_file(file_name, &findings, &message);
+  if (status == VERSIFAX_NO_SOUND) {
+    print_error(message);
+    versifax_free_text(message);
+    end_process(1);
+  }
   if (status != VERSIFAX_OK && status != VERSIFAX_FAULT) fail_with(message);
   if (status == VERSIFAX_OK && help) {
     versifax_free_findings(findings);
@@ -230,7 +271,10 @@ void run_versifax(int argc, char** argv) {
   }
   // The file is loaded, or checked, first: a load that fails is reported in
   // place of the help that an option may ask for.
-  if (settings.check_vocabulary) check_vocabulary(file_name, settings.help);
+  bool metred = versifax_options_scheme(settings.poem.get())[0] != '\0' ||
+                versifax_options_most_syllables(settings.poem.get()) > 0;
+  // A scheme or a count asks the check for the notes of the rhymes too.
+  if (settings.check_vocabulary) check_vocabulary(file_name, settings.help, settings.rhymes_asked);
   versifax_poet* poet;
   char* message;
   int reason, error;
@@ -241,7 +285,16 @@ void run_versifax(int argc, char** argv) {
     versifax_free_poet(poet);
     show_help(1);
   }
-  if (versifax_options_fluent(settings.poem.get()) == 0 && versifax_holds_forms(poet))
+  // The sound of the vocabulary is heard only for a poem that rhymes or scans.
+  if (metred) {
+    if (versifax_hear(poet, &message) != VERSIFAX_OK) {
+      print_error(message);
+      versifax_free_text(message);
+      versifax_free_poet(poet);
+      end_process(1);
+    }
+  }
+  if (versifax_options_fluent(settings.poem.get()) == 0 && !metred && versifax_holds_forms(poet))
     note({file_name,
           " holds form groups, which only -F chooses: without it their braces stand in the poems as written"});
   run_poems(poet, settings, random.state);

@@ -30,6 +30,7 @@ struct VerbSound {
   TextSound tail;     // its words after its last placeholder
   int32_t ends_in;    // that Placeholder, whose filler ends the line, when the tail has no vowel; else -1
   int32_t syllables;  // of all its words, the placeholders left out
+  int32_t uses[5];    // how many times it holds each Placeholder
 };
 
 // The sound of a noun or quality in each role; a noun's possessive form
@@ -37,6 +38,15 @@ struct VerbSound {
 struct PhraseSound {
   TextSound roles[2];  // by Role: subject, object
   int32_t possessive_syllables;
+};
+
+// An entry of the vocabulary that can end a line in a rhyme: a verb's
+// tail, for a person, where the object is written as a phrase; a noun's or a
+// quality's text as the object.
+struct RhymeEnding {
+  enum Kind : int32_t { verb_tail, noun, quality } kind;
+  int32_t index;   // of the verb or noun, or of the quality within its type
+  int32_t detail;  // the Person of a verb's tail, a quality's type; else -1
 };
 
 struct PoetSound {
@@ -47,6 +57,17 @@ struct PoetSound {
   PhraseSound** qualities;   // by type, then quality; null for a type without qualities
   TextSound pronouns[4][6];  // by PronounRow and Gender
   int32_t* exclamations;     // the syllables of each
+  bool* shared;              // by rhyme: whether two different words of the file's endings end in it
+  // The entries that end in each rhyme, rhyme by rhyme: those of rhyme r
+  // are endings[ending_starts[r]] up to endings[ending_starts[r + 1]], in
+  // the order of the vocabulary; so a line that must end in a rhyme weighs
+  // only what ends in it.
+  int32_t* ending_starts;  // rhyme_count + 1 of them
+  RhymeEnding* endings;
+  // The verbs' templates, for a person, that end in their object written as
+  // a phrase: verb * person_count + person.
+  int32_t object_ending_count;
+  int32_t* object_endings;
 };
 
 /// The sound of a verb's template for an object placing and a person.

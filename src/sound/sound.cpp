@@ -1,10 +1,12 @@
 #include "sound/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #ifdef VERSIFAX_SOUND
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 #endif
 
@@ -92,28 +94,65 @@ std::mutex espeak_lock;
 bool espeak_started = false;
 bool espeak_failed = false;
 char espeak_voice[64] = "";
+
+// espeak-ng is opened when the first text is heard, not linked: linked, its
+// libraries cost every start of the program about 4 ms (a load of poet.txt
+// took 7.8 ms against 3.5), which a run without rhyme must not pay.
+constexpr char espeak_library[] = "libespeak-ng.so.1";
+
+struct EspeakCalls {
+  decltype(&espeak_Initialize) initialize = nullptr;
+  decltype(&espeak_SetVoiceByName) set_voice = nullptr;
+  decltype(&espeak_TextToPhonemes) text_to_phonemes = nullptr;
+};
+EspeakCalls espeak;
+
+// The call `name` of the opened library into `call`; false where it lacks it.
+template <typename Call>
+bool find_call(void* library, const char* name, Call* call) {
+  void* found = dlsym(library, name);
+  static_assert(sizeof found == sizeof *call, "a call's address is a pointer's size");
+  std::memcpy(call, &found, sizeof found);
+  return found != nullptr;
+}
+
+// Opens espeak-ng and starts it, once; whether it could be. REQUIRES:
+// espeak_lock held.
+bool start_espeak() {
+  if (espeak_started) return !espeak_failed;
+  espeak_started = true;
+  void* library = dlopen(espeak_library, RTLD_NOW | RTLD_LOCAL);
+  espeak_failed = library == nullptr || !find_call(library, "espeak_Initialize", &espeak.initialize) ||
+                  !find_call(library, "espeak_SetVoiceByName", &espeak.set_voice) ||
+                  !find_call(library, "espeak_TextToPhonemes", &espeak.text_to_phonemes) ||
+                  espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0;
+  return !espeak_failed;
+}
 #endif
+
+// Counted for the tests that a run without rhyme hears nothing.
+std::atomic<int64_t> heard_count{0};
 
 }  // namespace
 
+int64_t texts_heard() { return heard_count.load(); }
+
 bool sound_available() {
 #ifdef VERSIFAX_SOUND
-  return true;
+  std::lock_guard<std::mutex> guard(espeak_lock);
+  return start_espeak();
 #else
   return false;
 #endif
 }
 
 int64_t hear(const char* voice, const char* text, char* out, size_t room) {
+  heard_count.fetch_add(1);
 #ifdef VERSIFAX_SOUND
   std::lock_guard<std::mutex> guard(espeak_lock);
-  if (!espeak_started) {
-    espeak_started = true;
-    espeak_failed = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0;
-  }
-  if (espeak_failed || std::strlen(voice) >= sizeof espeak_voice) return -1;
+  if (!start_espeak() || std::strlen(voice) >= sizeof espeak_voice) return -1;
   if (std::strcmp(voice, espeak_voice) != 0) {
-    if (espeak_SetVoiceByName(voice) != EE_OK) {
+    if (espeak.set_voice(voice) != EE_OK) {
       espeak_voice[0] = '\0';
       return -1;
     }
@@ -125,7 +164,7 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
   // Each call gives one clause, up to a comma or a full stop, and moves on.
   while (rest != nullptr) {
     const void* before = rest;
-    const char* clause = espeak_TextToPhonemes(&rest, espeakCHARS_UTF8, espeakPHONEMES_IPA | ('|' << 8));
+    const char* clause = espeak.text_to_phonemes(&rest, espeakCHARS_UTF8, espeakPHONEMES_IPA | ('|' << 8));
     size_t clause_length = clause == nullptr ? 0 : std::strlen(clause);
     if (rest == before) break;
     if (clause_length == 0) continue;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-/// Whether this build hears sound: it was built with espeak-ng.
+/// Whether this build hears sound: it was built with espeak-ng, and
+/// espeak-ng can be opened and started (it is, on the first call).
 bool sound_available();
 
 /// Writes the phonemes of the UTF-8 `text`, in the espeak-ng voice `voice`
@@ -17,6 +18,10 @@ bool sound_available();
 /// call from several threads: espeak-ng keeps one state for the whole
 /// process, which this guards.
 int64_t hear(const char* voice, const char* text, char* out, size_t room);
+
+/// How many texts hear has been asked for in this process: a run that asks
+/// for no rhyme and no count asks for none, and never starts espeak-ng.
+int64_t texts_heard();
 
 /// The rhyme of phonemes written by hear: the phonemes from the last
 /// stressed vowel on (from the last vowel where none is stressed), without

@@ -107,14 +107,15 @@ TEST_F(PoetSoundTest, TheCensusNamesEndingsThatRhymeWithNothingElse) {
   PoetSound* sound = hear_vocabulary(&session, *poet, "en");
   ASSERT_NE(sound, nullptr);
   RhymeCensus census = take_rhyme_census(&session, *poet, *sound);
-  // fields/shields rhyme; nose, noses, away, the king, us and crown do not.
+  // fields/shields rhyme; nose, noses, away and crown do not; the king and
+  // us are never objects (no verb takes /person/ as one), so end no line.
   EXPECT_EQ(census.shared, 1);
-  EXPECT_EQ(census.endings, 7);
+  EXPECT_EQ(census.endings, 5);
   std::vector<std::string> lone;
   for (int32_t k = 0; k < census.lone_count; ++k)
     lone.push_back(
         std::string(census.lone[k].sound.last_word, static_cast<size_t>(census.lone[k].sound.last_word_length)));
-  EXPECT_EQ(lone, (std::vector<std::string>{"nose", "away", "king", "us", "crown"}));
+  EXPECT_EQ(lone, (std::vector<std::string>{"nose", "away", "crown"}));
 }
 
 }  // namespace
