@@ -246,11 +246,13 @@ test('compose refuses what is no seed, no number of lines or width, no flag for 
 test('a program outside the tree installs the packed package and uses it, types included', { skip }, async (t) => {
   const folder = scratch(t);
   const npm = { env: { ...process.env, npm_config_cache: join(folder, 'npm-cache') } }; // nothing outside the folder
-  const tarball = execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd: web, ...npm }).toString().trim();
+  // The package and its one dependency, phonemizer, packed from the tree's own install.
+  const pack = (cwd) => join(folder, execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd, ...npm }).toString().trim());
+  const tarballs = [pack(join(web, 'node_modules/phonemizer')), pack(web)];
   const project = join(folder, 'project');
   mkdirSync(project);
   writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'poems', private: true, type: 'module' }));
-  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', join(folder, tarball)], { cwd: project, ...npm });
+  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', ...tarballs], { cwd: project, ...npm });
   const script = `
     import { readFileSync } from 'node:fs';
     import { check, loadPoet } from 'versifax';
