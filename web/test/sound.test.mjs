@@ -66,3 +66,96 @@ test("phonemizer's phonemes and Debian's espeak-ng's give the same rhymes and sy
     assert.equal(syllablesOf(debian.replaceAll('|', '')), ourSyllables, text);
   }
 });
+
+test('a scheme or syllables before hearing, out of range, or in a voice phonemizer has not, are refused', { skip: skipNative }, async () => {
+  const poet = await loadPoet(readFileSync(circus));
+  assert.equal(poet.voice, 'en');
+  for (const options of [{ scheme: 'aabb' }, { syllables: 8 }, { syllables: [8, 10] }]) {
+    assert.throws(() => poet.compose({ seed: 1, ...options }), { noSound: true, message: /not been heard: await poet\.hear\(\)/ });
+  }
+  // Poems without rhyme need no hearing.
+  assert.equal(`\n\n${poet.compose({ seed: 4, fluent: true }).poem}`, run(circus, ['-S4', '-N1', '-F']).toString());
+  for (const scheme of ['AABB', 'a b', 'a1', 'a'.repeat(65)]) assert.throws(() => poet.compose({ seed: 1, scheme }), RangeError, scheme);
+  for (const syllables of [0, [10, 8], [0, 3], 1000, 1.5]) assert.throws(() => poet.compose({ seed: 1, syllables }), RangeError, String(syllables));
+  for (const syllables of ['8', [8], {}]) assert.throws(() => poet.compose({ seed: 1, syllables }), TypeError, String(syllables));
+  assert.throws(() => poet.compose({ seed: 1, scheme: 7 }), TypeError);
+  poet.free();
+
+  const german = await loadPoet(`&VOICE de\n${readFileSync(circus, 'utf8')}`);
+  assert.equal(german.voice, 'de');
+  await assert.rejects(german.hear(), { noSound: true, message: /the voice de cannot be had here/ });
+  german.free();
+});
+
+// The last words of a line, lower case, without its punctuation: what its rhyme is heard from.
+function ending(line) {
+  const words = line.toLowerCase().match(/[a-z0-9'-]+/g) ?? [];
+  return words.slice(-3).join(' ');
+}
+
+test('heard through phonemizer, the package composes schemes whose lines rhyme by the rule, and counts whose lines scan', { skip }, async () => {
+  const poet = await loadPoet(readFileSync(circus));
+  await poet.hear();
+  await poet.hear(); // once only
+  const rhymes = new Map(); // of each ending, as phonemizer hears it
+  const rhymeOfLine = async (line) => {
+    const words = ending(line);
+    if (!rhymes.has(words)) rhymes.set(words, rhymeOf(await heardBy(words)));
+    return rhymes.get(words);
+  };
+  for (const scheme of ['aabb', 'abab', 'abcb', '-a-a']) {
+    let pairs = 0;
+    let rhyming = 0;
+    let seed = 1;
+    for (let poem = 0; poem < 40; ++poem) {
+      const composed = poet.compose({ seed, lines: 4, width: 0, scheme });
+      seed = composed.nextSeed;
+      const lines = composed.poem.split('\n').filter(Boolean);
+      assert.equal(lines.length, 4, composed.poem);
+      for (let i = 0; i < 4; ++i) {
+        for (let j = i + 1; j < 4; ++j) {
+          if (scheme[i] === '-' || scheme[i] !== scheme[j]) continue;
+          ++pairs;
+          const lastWords = [lines[i], lines[j]].map((line) => ending(line).split(' ').at(-1));
+          if ((await rhymeOfLine(lines[i])) === (await rhymeOfLine(lines[j])) && lastWords[0] !== lastWords[1]) ++rhyming;
+        }
+      }
+    }
+    // A line with no candidate that ends right is composed freely; the vocabulary leaves few.
+    assert.ok(rhyming / pairs >= 0.9, `${scheme}: ${rhyming} of ${pairs} pairs rhyme`);
+  }
+
+  let within = 0;
+  let seed = 1;
+  for (let poem = 0; poem < 40; ++poem) {
+    const composed = poet.compose({ seed, lines: 4, width: 0, syllables: [8, 10] });
+    seed = composed.nextSeed;
+    for (const line of composed.poem.split('\n').filter(Boolean)) {
+      const count = syllablesOf(await heardBy(line));
+      within += count >= 8 && count <= 10;
+    }
+  }
+  assert.ok(within / 160 >= 0.9, `${within} of 160 lines have 8 to 10 syllables`);
+  poet.free();
+});
+
+test("heard through Debian's espeak-ng, the package gives the console's poems with a scheme and syllables", { skip: noEspeak || skipNative }, async () => {
+  const poet = await loadPoet(readFileSync(circus));
+  await poet.hear({ phonemes: debianPhonemes });
+  for (const [options, args] of [
+    [{ scheme: 'aabb' }, ['-Raabb']],
+    [{ scheme: 'abab', lines: 8 }, ['-Rabab', '-L8']],
+    [{ scheme: 'a-a-', syllables: [8, 12] }, ['-Ra-a-', '-M8-12']],
+    [{ syllables: 9 }, ['-M9']],
+  ]) {
+    let printed = '';
+    let seed = 21;
+    for (let i = 0; i < 10; ++i) {
+      const { poem, nextSeed } = poet.compose({ seed, ...options });
+      printed += `\n\n-S${seed}\n${poem}`;
+      seed = nextSeed;
+    }
+    assert.equal(printed, run(circus, ['-S21', '-N10', '-I', '-F', ...args]).toString(), args.join(' '));
+  }
+  poet.free();
+});
