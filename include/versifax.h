@@ -19,6 +19,11 @@
  * only reads the vocabulary, so one vocabulary may be composed from on
  * several threads at once (each with versifax_compose, or with a composer of
  * its own), but must not be released while any of them is still composing.
+ * Hearing a vocabulary (versifax_hear, versifax_hear_phonemes) writes its
+ * sound into it: hear it before any composer composes from it with a scheme
+ * or a count, and not while one composes. Different vocabularies may be
+ * heard on different threads at once: espeak-ng keeps one state for the
+ * whole process, which the library guards, so those calls take turns there.
  * The other calls share nothing.
  */
 #ifndef VERSIFAX_H
@@ -48,6 +53,7 @@ extern "C" {
 #define VERSIFAX_NO_MEMORY 2    /* a block of memory could not be had */
 #define VERSIFAX_BAD_ARGUMENT 3 /* a pointer the call needs is NULL; nothing is written to *message */
 #define VERSIFAX_EMPTY_POEM 4   /* lines were asked, but not one fits in a poem's 64000 bytes: the poem is empty */
+#define VERSIFAX_NO_SOUND 5     /* no sound: the build has no espeak-ng, its voice cannot be had, or not yet heard */
 
 /* A loaded vocabulary; opaque. */
 typedef struct versifax_poet versifax_poet;
@@ -122,12 +128,28 @@ VERSIFAX_API int versifax_options_set_width(versifax_options* options, int32_t w
    pronouns of one gender in a line, "I" with its capital, and no line that
    reads as or says again what an earlier line of its poem said. */
 VERSIFAX_API int versifax_options_set_fluent(versifax_options* options, int32_t fluent);
+/* A rhyme scheme, as -R: letters a to z name the lines that rhyme with each
+   other, '-' a free line; it repeats over the poem's lines, each repetition
+   with new rhymes. At most 64 characters, copied; NULL or "" for none.
+   VERSIFAX_BAD_ARGUMENT for any other character or a longer scheme, which
+   leaves the option as it was. A scheme composes fluently, whatever the
+   fluent option says, from a vocabulary heard first (versifax_hear). */
+VERSIFAX_API int versifax_options_set_scheme(versifax_options* options, const char* scheme);
+/* The syllables a line may have, as -M, from `least` to `most`, the
+   exclamation counted; 0 and 0 for any count. VERSIFAX_BAD_ARGUMENT where
+   least > most or either is negative. A count composes fluently, as a
+   scheme does. */
+VERSIFAX_API int versifax_options_set_syllables(versifax_options* options, int32_t least, int32_t most);
 
 /* Read one option, as set or by default (fluent as 1 or 0); 0 for NULL
    options. */
 VERSIFAX_API int32_t versifax_options_lines(const versifax_options* options);
 VERSIFAX_API int32_t versifax_options_width(const versifax_options* options);
 VERSIFAX_API int32_t versifax_options_fluent(const versifax_options* options);
+/* The scheme, "" for none (never NULL: "" for NULL options). */
+VERSIFAX_API const char* versifax_options_scheme(const versifax_options* options);
+VERSIFAX_API int32_t versifax_options_least_syllables(const versifax_options* options);
+VERSIFAX_API int32_t versifax_options_most_syllables(const versifax_options* options);
 
 /* Composes one poem as versifax_compose does, as `options` (never NULL)
    ask. */
@@ -239,6 +261,36 @@ VERSIFAX_API void versifax_free_findings(versifax_findings* findings);
    "{*obj}"): nonzero when it does, 0 when not or for NULL. Only fluent
    poems choose their forms; in others the braces stand as written. */
 VERSIFAX_API int versifax_holds_forms(const versifax_poet* poet);
+
+/* Rhyme and metre. A poem with a scheme or a count is composed from the
+   sound of the vocabulary: the rhyme, last word and syllables of every text
+   a line is made of, heard once. Composing with either from a vocabulary
+   not yet heard gives VERSIFAX_NO_SOUND and the message "versifax: the
+   vocabulary has not been heard: call versifax_hear first". */
+
+/* The espeak-ng voice the vocabulary is heard in: its &VOICE line's name,
+   or "en"; NULL for NULL. */
+VERSIFAX_API const char* versifax_poet_voice(const versifax_poet* poet);
+
+/* How many texts the vocabulary's sound is heard from, each once, listed on
+   the first call; -1 for NULL or when memory cannot be had. */
+VERSIFAX_API int32_t versifax_sound_text_count(versifax_poet* poet, char** message);
+
+/* Text `index` of them, UTF-8, NUL-terminated, valid while the vocabulary
+   is; NULL out of range or before versifax_sound_text_count. */
+VERSIFAX_API const char* versifax_sound_text(const versifax_poet* poet, int32_t index);
+
+/* Hears the vocabulary from the phonemes of each of its texts, in their
+   order, as espeak-ng writes them in IPA (stress marks "ˈ" and "ˌ"; "|"
+   between phonemes optional): for a host whose espeak-ng lives outside the
+   library. VERSIFAX_BAD_ARGUMENT before versifax_sound_text_count or for a
+   NULL pointer. */
+VERSIFAX_API int versifax_hear_phonemes(versifax_poet* poet, const char* const* phonemes, char** message);
+
+/* Hears the vocabulary with the library's own espeak-ng, in its voice.
+   VERSIFAX_NO_SOUND where the build has no espeak-ng or the voice cannot
+   be had; the message says which. Hearing it again does nothing. */
+VERSIFAX_API int versifax_hear(versifax_poet* poet, char** message);
 
 /* Releases a vocabulary and all its memory; NULL is ignored. */
 VERSIFAX_API void versifax_free_poet(versifax_poet* poet);

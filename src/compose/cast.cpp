@@ -170,3 +170,22 @@ VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* ob
   }
   return VerbChoice{&poet->verbs[chosen], count};
 }
+
+int32_t fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t* out,
+                      int32_t room) {
+  int32_t count = 0;
+  if (static_cast<int64_t>(subject.type_count) * object.type_count > most_looked_up_pairs) {
+    for (int32_t i = 0; i < poet->verb_count && count < room; ++i)
+      if (fits(poet->verbs[i], subject, object)) out[count++] = i;
+    return count;
+  }
+  // The pairs' lists share no verb: together, sorted, they are the fitting
+  // verbs in file order.
+  FittingLists found = fitting_lists(poet, subject, object);
+  for (int32_t k = 0; k < found.list_count; ++k)
+    for (int32_t j = 0; j < found.sizes[k] && count < room; ++j) out[count++] = found.lists[k][j];
+  std::sort(out, out + count);
+  return count;
+}
+
+void place_noun(const PoetData* poet, PhraseSlot* slot, int32_t noun) { set_noun(poet, slot, noun); }

@@ -9,6 +9,7 @@
 #include "poet/forms.h"
 #include "poet/poet.h"
 
+struct PoetSound;
 struct Random;
 struct Session;
 
@@ -66,6 +67,14 @@ struct VerbChoice {
   int32_t fitting;
 };
 
+/// Writes the indices of the verbs that fit the two phrases, in file order,
+/// at `out`, up to `room` of them, and returns how many it wrote.
+int32_t fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t* out,
+                      int32_t room);
+
+/// Gives the slot noun `noun` and no quality, as pick_noun does for a draw.
+void place_noun(const PoetData* poet, PhraseSlot* slot, int32_t noun);
+
 /// Returns a random verb that fits the two phrases: the n-th fitting verb in
 /// file order for a draw of n below their count. While none fits, both
 /// phrases first get new nouns (draw_new_nouns).
@@ -94,6 +103,18 @@ constexpr int32_t most_lines = static_cast<int32_t>(poem_buffer_size / 2);
 /// them, from the session's arena; ends the call when it cannot be had.
 LineSaid* new_lines_said(Session* session);
 
+// What the lines of a poem must end in and how long they may be: a rhyme
+// scheme, letters a-z naming the lines that rhyme with each other and '-' a
+// free line, repeated over the poem with new rhymes each time; and a count
+// of syllables. Both are heard in the vocabulary's sound.
+struct Metre {
+  const PoetSound* sound;
+  const char* scheme;  // "" for none
+  int32_t scheme_length;
+  int32_t least_syllables;  // 0 and 0: any count
+  int32_t most_syllables;
+};
+
 /// Writes one poem of `lines_per_poem` lines, wrapped to `width` columns,
 /// into the poem buffer of poem_buffer_size bytes, and returns its length;
 /// nothing for 0 or fewer lines. A line that would not fit is left out and
@@ -104,9 +125,11 @@ LineSaid* new_lines_said(Session* session);
 /// capital, no two pronouns of one gender, and no line that breaks a rule of
 /// what a line may say (composer.cpp). Writes to nothing but the buffers and
 /// `random`: the vocabulary is only read, so that several calls may compose
-/// from it at once.
+/// from it at once. With a `metre` (null for none) the poem is fluent and
+/// each line is chosen among those that end as its scheme and count ask,
+/// where some can (composer.cpp).
 size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said);
+                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said, const Metre* metre = nullptr);
 
 // What fills a line's placeholders, by Placeholder: the subject phrase, its
 // possessive and reflexive pronouns, the object phrase and its possessive;

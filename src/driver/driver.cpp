@@ -39,6 +39,25 @@ Settings new_settings() {
   return settings;
 }
 
+bool set_syllables(versifax_options* options, const char* value) {
+  // A count has at most three digits: no line of a poem holds a thousand syllables.
+  auto count = [](const char** text, int32_t* out) {
+    size_t digits = std::strspn(*text, "0123456789");
+    if (digits == 0 || digits > 3) return false;
+    *out = parse_decimal(*text);
+    *text += digits;
+    return true;
+  };
+  int32_t least, most;
+  if (!count(&value, &least)) return false;
+  most = least;
+  if (*value == '-') {
+    ++value;
+    if (!count(&value, &most)) return false;
+  }
+  return *value == '\0' && least > 0 && versifax_options_set_syllables(options, least, most) == VERSIFAX_OK;
+}
+
 bool apply_option(const char* argument, Settings* settings, Random* random) {
   if (argument[0] == '\0') return false;
   const char* value = argument + 2;
@@ -76,6 +95,20 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
     case 'C':
     case 'c':
       settings->check_vocabulary = true;
+      break;
+    case 'R':
+    case 'r':
+      if (versifax_options_set_scheme(settings->poem.get(), value) != VERSIFAX_OK) {
+        print_error(messages::bad_scheme);
+        end_process(1);
+      }
+      break;
+    case 'M':
+    case 'm':
+      if (!set_syllables(settings->poem.get(), value)) {
+        print_error(messages::bad_syllables);
+        end_process(1);
+      }
       break;
     default:
       return false;  // unknown letters, and a lone first character, set nothing
@@ -241,7 +274,19 @@ void run_versifax(int argc, char** argv) {
     versifax_free_poet(poet);
     show_help(1);
   }
-  if (versifax_options_fluent(settings.poem.get()) == 0 && versifax_holds_forms(poet))
+  // The sound of the vocabulary is heard only for a poem that rhymes or scans.
+  if (versifax_options_scheme(settings.poem.get())[0] != '\0' ||
+      versifax_options_most_syllables(settings.poem.get()) > 0) {
+    if (versifax_hear(poet, &message) != VERSIFAX_OK) {
+      print_error(message);
+      versifax_free_text(message);
+      versifax_free_poet(poet);
+      end_process(1);
+    }
+  }
+  bool metred = versifax_options_scheme(settings.poem.get())[0] != '\0' ||
+                versifax_options_most_syllables(settings.poem.get()) > 0;
+  if (versifax_options_fluent(settings.poem.get()) == 0 && !metred && versifax_holds_forms(poet))
     note({file_name,
           " holds form groups, which only -F chooses: without it their braces stand in the poems as written"});
   run_poems(poet, settings, random.state);

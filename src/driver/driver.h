@@ -35,6 +35,10 @@ int32_t parse_decimal(const char* text);
 /// Prints the program's name and version and ends the program with status 0.
 [[noreturn]] void show_version();
 
+/// Sets the syllables of -M from its value, "8" or "8-10"; false, setting
+/// nothing, for any other.
+bool set_syllables(versifax_options* options, const char* value);
+
 /// Applies one option argument (its first character is not examined) to the
 /// settings or the generator; returns false when it sets nothing (it is too
 /// short, or its letter is no option's).

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "check/check.h"
 #include "compose/compose.h"
 #include "poet/forms.h"
 #include "poet/loader.h"
 #include "poet/poet.h"
+#include "sound/poet_sound.h"
+#include "sound/sound.h"
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/random.h"
@@ -23,7 +26,12 @@
 struct versifax_poet {
   Session session;
   const PoetData* data = nullptr;
+  SoundTexts* texts = nullptr;       // listed on the first call that needs them
+  const PoetSound* sound = nullptr;  // once heard
 };
+
+// The longest rhyme scheme an option holds.
+constexpr size_t longest_scheme = 64;
 
 // How to compose, with the console's defaults: the one place they stand.
 struct versifax_options {
@@ -36,6 +44,9 @@ struct versifax_options {
   int32_t lines = 6;
   int32_t width = 60;
   bool fluent = false;
+  char scheme[longest_scheme + 1] = "";
+  int32_t least_syllables = 0;
+  int32_t most_syllables = 0;
 };
 
 // What a fluent poem keeps of its lines, in a session apart from the
@@ -51,6 +62,7 @@ struct FluentRoom {
 struct versifax_composer {
   Session session;
   const PoetData* data = nullptr;
+  const versifax_poet* poet = nullptr;  // whose sound a scheme or a count is composed from
   PhraseBuffers phrases = {};
   char* buffer = nullptr;        // poem_buffer_size bytes
   FluentRoom* fluent = nullptr;  // made for the first fluent poem
@@ -118,6 +130,19 @@ int empty_poem(char** message) {
     if (*message == nullptr) *message = no_memory_message();
   }
   return VERSIFAX_EMPTY_POEM;
+}
+
+// Hands out `text` as the message of a call with `status`.
+int say(int status, const char* text, char** message) {
+  if (message != nullptr) {
+    *message = hand_out(text, std::strlen(text));
+    if (*message == nullptr) return no_memory(message);
+  }
+  return status;
+}
+
+int not_heard(char** message) {
+  return say(VERSIFAX_NO_SOUND, "versifax: the vocabulary has not been heard: call versifax_hear first\n", message);
 }
 
 // Runs `body` in `session`. Returns VERSIFAX_OK when it returns, or, when it
@@ -271,6 +296,36 @@ int versifax_options_set_fluent(versifax_options* options, int32_t fluent) {
   return VERSIFAX_OK;
 }
 
+int versifax_options_set_scheme(versifax_options* options, const char* scheme) {
+  if (options == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (scheme == nullptr) scheme = "";
+  size_t length = std::strlen(scheme);
+  if (length > longest_scheme) return VERSIFAX_BAD_ARGUMENT;
+  for (size_t k = 0; k < length; ++k)
+    if (!((scheme[k] >= 'a' && scheme[k] <= 'z') || scheme[k] == '-')) return VERSIFAX_BAD_ARGUMENT;
+  std::memcpy(options->scheme, scheme, length + 1);
+  return VERSIFAX_OK;
+}
+
+int versifax_options_set_syllables(versifax_options* options, int32_t least, int32_t most) {
+  if (options == nullptr || least < 0 || most < 0 || least > most) return VERSIFAX_BAD_ARGUMENT;
+  options->least_syllables = least;
+  options->most_syllables = most;
+  return VERSIFAX_OK;
+}
+
+const char* versifax_options_scheme(const versifax_options* options) {
+  return options != nullptr ? options->scheme : "";
+}
+
+int32_t versifax_options_least_syllables(const versifax_options* options) {
+  return options != nullptr ? options->least_syllables : 0;
+}
+
+int32_t versifax_options_most_syllables(const versifax_options* options) {
+  return options != nullptr ? options->most_syllables : 0;
+}
+
 int32_t versifax_options_lines(const versifax_options* options) { return options != nullptr ? options->lines : 0; }
 
 int32_t versifax_options_width(const versifax_options* options) { return options != nullptr ? options->width : 0; }
@@ -291,6 +346,7 @@ int versifax_new_composer(const versifax_poet* poet, versifax_composer** compose
   auto made = new_record<versifax_composer>();
   if (made == nullptr) return no_memory(message);
   made->data = poet->data;
+  made->poet = poet;
   Session* session = &made->session;
   int status = run_in_session(session, message, [&] {
     made->phrases = new_phrase_buffers(session, poet->data);
@@ -310,7 +366,10 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   if (composer == nullptr || seed == nullptr || options == nullptr || poem == nullptr || length == nullptr)
     return VERSIFAX_BAD_ARGUMENT;
   if (message != nullptr) *message = nullptr;
-  bool fluent = options->fluent;
+  bool metred = options->scheme[0] != '\0' || options->most_syllables > 0;
+  const PoetSound* sound = composer->poet->sound;
+  if (metred && sound == nullptr) return not_heard(message);
+  bool fluent = options->fluent || metred;
   if (fluent && composer->fluent == nullptr) {
     auto room = new_record<FluentRoom>();
     if (room == nullptr) return no_memory(message);
@@ -323,8 +382,10 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   }
   Random random;
   random_seed(&random, *seed);
+  Metre metre{sound, options->scheme, static_cast<int32_t>(std::strlen(options->scheme)), options->least_syllables,
+              options->most_syllables};
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
-                         fluent, fluent ? composer->fluent->said : nullptr);
+                         fluent, fluent ? composer->fluent->said : nullptr, metred ? &metre : nullptr);
   *seed = random.state;
   *poem = composer->buffer;
   return *length == 0 && options->lines > 0 ? empty_poem(message) : VERSIFAX_OK;
@@ -474,6 +535,64 @@ void versifax_free_findings(versifax_findings* findings) {
 
 int versifax_holds_forms(const versifax_poet* poet) {
   return poet != nullptr && vocabulary_holds_forms(*poet->data) ? 1 : 0;
+}
+
+const char* versifax_poet_voice(const versifax_poet* poet) {
+  if (poet == nullptr) return nullptr;
+  return poet->data->voice != nullptr ? poet->data->voice : "en";
+}
+
+int32_t versifax_sound_text_count(versifax_poet* poet, char** message) {
+  if (message != nullptr) *message = nullptr;
+  if (poet == nullptr) return -1;
+  if (poet->texts == nullptr) {
+    Session* session = &poet->session;
+    int status = run_in_session(session, message, [&] {
+      auto texts = allocate_array<SoundTexts>(session, &session->arena, 1, nullptr);
+      *texts = sound_texts(session, *poet->data);
+      arena_release(&session->scratch);
+      poet->texts = texts;
+    });
+    if (status != VERSIFAX_OK) return -1;
+  }
+  return poet->texts->count;
+}
+
+const char* versifax_sound_text(const versifax_poet* poet, int32_t index) {
+  if (poet == nullptr || poet->texts == nullptr || index < 0 || index >= poet->texts->count) return nullptr;
+  return poet->texts->texts[index];
+}
+
+int versifax_hear_phonemes(versifax_poet* poet, const char* const* phonemes, char** message) {
+  if (message != nullptr) *message = nullptr;
+  if (poet == nullptr || phonemes == nullptr || poet->texts == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  Session* session = &poet->session;
+  return run_in_session(session, message, [&] {
+    poet->sound = hear_poet(session, *poet->data, *poet->texts, phonemes);
+    arena_release(&session->scratch);
+  });
+}
+
+int versifax_hear(versifax_poet* poet, char** message) {
+  if (message != nullptr) *message = nullptr;
+  if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (poet->sound != nullptr) return VERSIFAX_OK;
+  if (!sound_available())
+    return say(VERSIFAX_NO_SOUND, "versifax: this build has no espeak-ng, so it cannot hear rhyme or syllables\n",
+               message);
+  Session* session = &poet->session;
+  const PoetSound* sound = nullptr;
+  int status = run_in_session(session, message, [&] {
+    sound = hear_vocabulary(session, *poet->data, versifax_poet_voice(poet));
+    arena_release(&session->scratch);
+  });
+  if (status != VERSIFAX_OK) return status;
+  if (sound == nullptr) {
+    std::string text = std::string("versifax: espeak-ng has no voice \"") + versifax_poet_voice(poet) + "\"\n";
+    return say(VERSIFAX_NO_SOUND, text.c_str(), message);
+  }
+  poet->sound = sound;
+  return VERSIFAX_OK;
 }
 
 void versifax_free_poet(versifax_poet* poet) {

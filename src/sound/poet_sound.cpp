@@ -33,6 +33,15 @@ size_t after_last_placeholder(std::string_view text, int32_t* which) {
   return end;
 }
 
+// How many times the template `text` holds `placeholder`.
+int32_t uses_of(std::string_view text, int32_t placeholder) {
+  int32_t uses = 0;
+  for (size_t at = text.find(placeholder_names[placeholder]); at != std::string_view::npos;
+       at = text.find(placeholder_names[placeholder], at + 1))
+    ++uses;
+  return uses;
+}
+
 // The template a verb's fluent line is written from, for an object placing
 // and a person.
 const char* fluent_template(const PoetData& poet, int32_t verb, int32_t placing, int32_t person) {
@@ -59,7 +68,11 @@ void walk_slots(const PoetData& poet, PoetSound* sound, Visit visit) {
             sound == nullptr ? nullptr : &sound->verbs[(verb * object_placings + placing) * person_count + person];
         int32_t which;
         size_t tail = after_last_placeholder(text, &which);
-        if (verb_sound != nullptr) verb_sound->ends_in = which;
+        if (verb_sound != nullptr) {
+          verb_sound->ends_in = which;
+          for (int32_t placeholder = 0; placeholder < 5; ++placeholder)
+            verb_sound->uses[placeholder] = uses_of(text, placeholder);
+        }
         visit(Piece{text.substr(tail), false}, verb_sound == nullptr ? nullptr : &verb_sound->tail, nullptr);
         visit(Piece{text, true}, nullptr, verb_sound == nullptr ? nullptr : &verb_sound->syllables);
       }
@@ -177,6 +190,55 @@ SoundTexts sound_texts(Session* session, const PoetData& poet) {
   return texts;
 }
 
+namespace {
+
+// What the census knows of one rhyme: the first word heard in it, and
+// whether another word is.
+struct RhymeWords {
+  const char* word;
+  int32_t word_length;
+  bool shared;
+};
+
+// Calls visit(kind, index, type, sound) for every ending of the file's
+// entries: each verb tail that rhymes, and each noun's and quality's text as
+// an object.
+template <typename Visit>
+void each_ending(const PoetData& poet, const PoetSound& sound, Visit visit) {
+  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
+    for (int32_t slot = 0; slot < object_placings * person_count; ++slot) {
+      const TextSound& tail = sound.verbs[verb * object_placings * person_count + slot].tail;
+      if (tail.rhyme >= 0) visit(LoneEnding::verb, verb, -1, tail);
+    }
+  for (int32_t noun = 0; noun < poet.noun_count; ++noun)
+    if (sound.nouns[noun].roles[role_object].rhyme >= 0)
+      visit(LoneEnding::noun, noun, -1, sound.nouns[noun].roles[role_object]);
+  for (int32_t type = 0; type < poet.type_count; ++type)
+    for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
+      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0)
+        visit(LoneEnding::quality, quality, type, sound.qualities[type][quality].roles[role_object]);
+}
+
+// Marks the rhymes that two different words of the file's endings end in.
+void mark_shared_rhymes(Session* session, const PoetData& poet, PoetSound* sound) {
+  sound->shared = allocate_array<bool>(session, &session->arena, sound->rhyme_count, nullptr);
+  auto first = allocate_array<TextSound>(session, &session->scratch, sound->rhyme_count, nullptr);
+  for (int32_t rhyme = 0; rhyme < sound->rhyme_count; ++rhyme) {
+    sound->shared[rhyme] = false;
+    first[rhyme].last_word = nullptr;
+  }
+  each_ending(poet, *sound, [&](LoneEnding::Kind, int32_t, int32_t, const TextSound& ending) {
+    TextSound& seen = first[ending.rhyme];
+    if (seen.last_word == nullptr)
+      seen = ending;
+    else if (!same_word(std::string_view(seen.last_word, static_cast<size_t>(seen.last_word_length)),
+                        std::string_view(ending.last_word, static_cast<size_t>(ending.last_word_length))))
+      sound->shared[ending.rhyme] = true;
+  });
+}
+
+}  // namespace
+
 PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& texts, const char* const* phonemes) {
   auto sound = allocate_array<PoetSound>(session, &session->arena, 1, nullptr);
   *sound = PoetSound{};
@@ -226,6 +288,7 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
   // A tail that rhymes ends the line itself.
   for (int64_t k = 0; k < int64_t{poet.verb_count} * object_placings * person_count; ++k)
     if (sound->verbs[k].tail.rhyme >= 0) sound->verbs[k].ends_in = -1;
+  mark_shared_rhymes(session, poet, sound);
   return sound;
 }
 
@@ -242,37 +305,6 @@ PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* v
   }
   return hear_poet(session, poet, texts, phonemes);
 }
-
-namespace {
-
-// What the census knows of one rhyme: the first word heard in it, and
-// whether another word is.
-struct RhymeWords {
-  const char* word;
-  int32_t word_length;
-  bool shared;
-};
-
-// Calls visit(kind, index, type, sound) for every ending of the file's
-// entries: each verb tail that rhymes, and each noun's and quality's text as
-// an object.
-template <typename Visit>
-void each_ending(const PoetData& poet, const PoetSound& sound, Visit visit) {
-  for (int32_t verb = 0; verb < poet.verb_count; ++verb)
-    for (int32_t slot = 0; slot < object_placings * person_count; ++slot) {
-      const TextSound& tail = sound.verbs[verb * object_placings * person_count + slot].tail;
-      if (tail.rhyme >= 0) visit(LoneEnding::verb, verb, -1, tail);
-    }
-  for (int32_t noun = 0; noun < poet.noun_count; ++noun)
-    if (sound.nouns[noun].roles[role_object].rhyme >= 0)
-      visit(LoneEnding::noun, noun, -1, sound.nouns[noun].roles[role_object]);
-  for (int32_t type = 0; type < poet.type_count; ++type)
-    for (int32_t quality = 0; quality < poet.types[type].quality_count; ++quality)
-      if (sound.qualities[type][quality].roles[role_object].rhyme >= 0)
-        visit(LoneEnding::quality, quality, type, sound.qualities[type][quality].roles[role_object]);
-}
-
-}  // namespace
 
 RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const PoetSound& sound) {
   auto words = allocate_array<RhymeWords>(session, &session->scratch, sound.rhyme_count, nullptr);

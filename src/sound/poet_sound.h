@@ -30,6 +30,7 @@ struct VerbSound {
   TextSound tail;     // its words after its last placeholder
   int32_t ends_in;    // that Placeholder, whose filler ends the line, when the tail has no vowel; else -1
   int32_t syllables;  // of all its words, the placeholders left out
+  int32_t uses[5];    // how many times it holds each Placeholder
 };
 
 // The sound of a noun or quality in each role; a noun's possessive form
@@ -51,6 +52,7 @@ struct PoetSound {
   PhraseSound** qualities;   // by type, then quality; null for a type without qualities
   TextSound pronouns[4][6];  // by PronounRow and Gender
   int32_t* exclamations;     // the syllables of each
+  bool* shared;              // by rhyme: whether two different words of the file's endings end in it
 };
 
 /// The sound of a verb's template for an object placing and a person.

@@ -51,6 +51,11 @@ inline constexpr char couldnt_allocate_space_for_object_string[] = "Couldnt allo
 inline constexpr char ran_out_of_memory_allocating_buffer_to_recieve_poems[] =
     "Ran out of memory allocating buffer to recieve poems\n";
 inline constexpr char prompt[] = "\nENTER TO CONTINUE - Q = QUIT\n";
+inline constexpr char bad_scheme[] =
+    "versifax: -R takes a rhyme scheme of the letters a to z and - for a free line, at most 64: -Raabb\n";
+inline constexpr char bad_syllables[] =
+    "versifax: -M takes the syllables of a line, a count or a range from the fewer: -M8 or -M8-10\n";
+
 inline constexpr char help_text[] =
     "Versifax\n"
     "Version 1.00   Aug 27 2006\n"
@@ -76,6 +81,11 @@ inline constexpr char help_text[] =
     "\n"
     "A filename of - reads the poet file from standard input;\n"
     "the poems then need -Nnn, as no key can be read there\n"
+    "\n"
+    "Rhyme and metre, heard through espeak-ng:\n"
+    "    -Rabab  Rhyme the lines by a scheme of letters a to z,\n"
+    "            - a free line: -Raabb, -Rabab, -Rabcb\n"
+    "    -Mnn-mm Give each line nn to mm syllables (-M8-10, -M8)\n"
     "\n";
 
 }  // namespace messages
