@@ -18,6 +18,7 @@ const BAD_ARGUMENT = 3; // an option the library refuses
 const EMPTY_POEM = 4; // lines were asked, but none fits in a poem
 const NO_SOUND = 5; // the vocabulary has not been heard, or cannot be
 const MAX_SYLLABLES = 999; // a line's syllables, as the page's field takes them
+const MAX_SCHEME = 64; // the letters of a scheme the library keeps
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -216,7 +217,9 @@ class Poet {
     int32('width', width);
     if (typeof fluent !== 'boolean') throw new TypeError('fluent must be true or false');
     if (typeof scheme !== 'string') throw new TypeError('scheme must be a string');
-    if (!/^[a-z-]*$/.test(scheme)) throw new RangeError('scheme must be letters a to z and "-" for a free line');
+    if (!/^[a-z-]*$/.test(scheme) || scheme.length > MAX_SCHEME) {
+      throw new RangeError(`scheme must be up to ${MAX_SCHEME} letters a to z and "-" for a free line`);
+    }
     const [least, most] = syllableRange(syllables);
     if ((scheme !== '' || most > 0) && this.#heard === null) {
       throw Object.assign(new Error('versifax: the vocabulary has not been heard: await poet.hear() first'), { noSound: true });
@@ -284,7 +287,7 @@ function syllableRange(syllables) {
 function setSound(m, scheme, least, most) {
   if (m.scheme !== scheme) {
     const status = withBytes(m, encoder.encode(`${scheme}\0`), (pointer) => m._versifax_options_set_scheme(m.options, pointer));
-    if (status === BAD_ARGUMENT) throw new RangeError('scheme must be letters a to z and "-" for a free line');
+    if (status === BAD_ARGUMENT) throw new RangeError(`scheme must be up to ${MAX_SCHEME} letters a to z and "-" for a free line`);
     if (status !== OK) throw failure(null);
     m.scheme = scheme;
   }

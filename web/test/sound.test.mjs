@@ -93,36 +93,50 @@ function ending(line) {
   return words.slice(-3).join(' ');
 }
 
-test('heard through phonemizer, the package composes schemes whose lines rhyme by the rule, and counts whose lines scan', { skip }, async () => {
+// The share of the line pairs a scheme asks for that rhyme by the rule, as
+// phonemizer hears their endings, and end in different words, in `poems`
+// (each a string of lines).
+async function rhymingShare(poems, scheme, rhymeOfWords) {
+  let pairs = 0;
+  let rhyming = 0;
+  for (const poem of poems) {
+    const lines = poem.split('\n').filter(Boolean);
+    assert.equal(lines.length, scheme.length, poem);
+    for (let i = 0; i < lines.length; ++i) {
+      for (let j = i + 1; j < lines.length; ++j) {
+        if (scheme[i] === '-' || scheme[i] !== scheme[j]) continue;
+        ++pairs;
+        const [a, b] = [ending(lines[i]), ending(lines[j])];
+        if ((await rhymeOfWords(a)) === (await rhymeOfWords(b)) && a.split(' ').at(-1) !== b.split(' ').at(-1)) ++rhyming;
+      }
+    }
+  }
+  return rhyming / pairs;
+}
+
+test('heard through phonemizer, the package composes schemes whose lines rhyme by the rule as often as the console\'s, and counts whose lines scan', { skip: skipNative }, async () => {
   const poet = await loadPoet(readFileSync(circus));
   await poet.hear();
   await poet.hear(); // once only
   const rhymes = new Map(); // of each ending, as phonemizer hears it
-  const rhymeOfLine = async (line) => {
-    const words = ending(line);
+  const rhymeOfWords = async (words) => {
     if (!rhymes.has(words)) rhymes.set(words, rhymeOf(await heardBy(words)));
     return rhymes.get(words);
   };
   for (const scheme of ['aabb', 'abab', 'abcb', '-a-a']) {
-    let pairs = 0;
-    let rhyming = 0;
+    const poems = [];
     let seed = 1;
     for (let poem = 0; poem < 40; ++poem) {
       const composed = poet.compose({ seed, lines: 4, width: 0, scheme });
+      poems.push(composed.poem);
       seed = composed.nextSeed;
-      const lines = composed.poem.split('\n').filter(Boolean);
-      assert.equal(lines.length, 4, composed.poem);
-      for (let i = 0; i < 4; ++i) {
-        for (let j = i + 1; j < 4; ++j) {
-          if (scheme[i] === '-' || scheme[i] !== scheme[j]) continue;
-          ++pairs;
-          const lastWords = [lines[i], lines[j]].map((line) => ending(line).split(' ').at(-1));
-          if ((await rhymeOfLine(lines[i])) === (await rhymeOfLine(lines[j])) && lastWords[0] !== lastWords[1]) ++rhyming;
-        }
-      }
     }
-    // A line with no candidate that ends right is composed freely; the vocabulary leaves few.
-    assert.ok(rhyming / pairs >= 0.9, `${scheme}: ${rhyming} of ${pairs} pairs rhyme`);
+    // The console's poems, heard by Debian's espeak-ng, judged by the same ear.
+    const console = run(circus, ['-F', `-R${scheme}`, '-S1', '-N40', '-L4', '-W0']).toString().split('\n\n\n').filter((poem) => poem.trim());
+    const ours = await rhymingShare(poems, scheme, rhymeOfWords);
+    const theirs = await rhymingShare(console, scheme, rhymeOfWords);
+    // How often is the composer's to better; that the page's ear keeps up with the console's is this test's.
+    assert.ok(ours >= 0.7 && ours >= theirs - 0.05, `${scheme}: ${ours} of the pairs rhyme, ${theirs} of the console's`);
   }
 
   let within = 0;
