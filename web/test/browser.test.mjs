@@ -643,3 +643,46 @@ test('the Scheme and Syllables fields: their errors under the settings, gone whe
   );
   assert.equal(await poemOf(wrong, 2), nativePoem(sea, { seed: 2, lines: 4, width: 40, fluent: true }));
 });
+
+test('a scheme and syllables compose in the page as the package composes them heard through phonemizer, which only then is fetched', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open('#vocabulary=circus.txt&seed=7&lines=4&width=0&fluent=1');
+  const circus = examples.find((path) => basename(path) === 'circus.txt');
+  assert.equal(await poemOf(page, 7), nativePoem(circus, { seed: 7, lines: 4, width: 0, fluent: true }));
+  const events = eventsOf.get(page);
+  events.rhymes = true;
+  assert.deepEqual(events.requests.filter(isPhonemizer), []);
+
+  const { loadPoet } = await import('../lib/index.js');
+  const poet = await loadPoet(readFileSync(circus));
+  await poet.hear();
+  const retype = async (name, value) => {
+    await page.click(`#${name}`, { clickCount: 3 });
+    await page.keyboard.type(value);
+  };
+  await retype('scheme', 'aabb');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#link').textContent.endsWith(' -Raabb'), { timeout: 60000 });
+  assert.equal(await text(page, '#poem'), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb' }).poem);
+  assert.equal(events.requests.filter(isPhonemizer).length, 1, 'phonemizer is fetched once the scheme is asked');
+  assert.equal(await page.$eval('#hearing', (status) => status.hidden), true, 'the hearing status goes with the poem');
+  const href = await page.$eval('#link', (link) => link.href);
+  assert.match(href, /&fluent=1&scheme=aabb$/);
+  assert.equal(await text(page, '#link'), 'circus.txt -S7 -L4 -W0 -F -Raabb');
+
+  // Syllables beside it, then the next poem, heard already.
+  await retype('syllables', '8-12');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#link').textContent.endsWith(' -Raabb -M8-12'));
+  assert.equal(await text(page, '#poem'), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] }).poem);
+  const { nextSeed } = poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] });
+  await page.click('#next');
+  assert.equal(await poemOf(page, nextSeed), poet.compose({ seed: nextSeed, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] }).poem);
+
+  // The link brings the scheme back, in a page of its own.
+  const linked = await open(href.slice(href.indexOf('#')));
+  eventsOf.get(linked).rhymes = true;
+  assert.equal(await linked.$eval('#scheme', (input) => input.value), 'aabb');
+  assert.equal(await poemOf(linked, 7), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb' }).poem);
+  poet.free();
+});
