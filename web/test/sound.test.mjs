@@ -173,3 +173,17 @@ test("heard through Debian's espeak-ng, the package gives the console's poems wi
   }
   poet.free();
 });
+
+test("every text of the rhyming vocabulary rhymes the same heard through phonemizer and through Debian's espeak-ng", { skip: noEspeak || skip }, async () => {
+  const poet = await loadPoet(readFileSync(circus));
+  const texts = [];
+  await poet.hear({ phonemes: (text) => texts.push(text) && '' });
+  assert.ok(texts.length > 300);
+  for (const text of texts) {
+    const [debian, ours] = [debianPhonemes(text, 'en'), await heardBy(text)];
+    assert.equal(rhymeOf(ours), rhymeOf(debian), `${text}: ${ours} and ${debian}`);
+    // The syllables part only where Debian's separators split two vowels.
+    assert.equal(syllablesOf(ours), syllablesOf(debian.replaceAll('|', '')), `${text}: ${ours} and ${debian}`);
+  }
+  poet.free();
+});
