@@ -18,8 +18,11 @@ const skipWasm = missing({ wasm: true }) ?? false;
 const { loadPoet } = skipWasm ? {} : await import('../lib/index.js');
 // A library built before it could hear has not the calls for it.
 const skip = skipWasm || ((await hearingBuilt()) ? false : 'web/lib/versifax_wasm.wasm cannot hear: run web/build');
-const skipNative = skip || (missing({ native: true }) ?? false);
 const circus = join(root, 'examples/circus.txt');
+const skipNative =
+  skip ||
+  (missing({ native: true }) ??
+    (run(circus, ['-F', '-Raabb', '-S1', '-N1']).toString().startsWith('\n\n') ? false : 'the console program was built without espeak-ng'));
 
 async function hearingBuilt() {
   const poet = await loadPoet(readFileSync(join(root, 'examples/sea.txt')));
