@@ -215,6 +215,14 @@ VERSIFAX_API int versifax_check(const char* bytes, size_t size, versifax_finding
    is a finding. */
 VERSIFAX_API int versifax_check_file(const char* path, versifax_findings** findings, char** message);
 
+/* Checks the poet file at `path` as versifax_check_file does and, for a file
+   that loads, adds notes of its rhymes, as -C -R prints them: the ending
+   sounds its lines can have and how many two or more words share (kind
+   "rhyme_endings"), and each entry whose ending rhymes with no other
+   ("lone_ending"). VERSIFAX_NO_SOUND, and no findings, where the build has
+   no espeak-ng. */
+VERSIFAX_API int versifax_check_file_rhymes(const char* path, versifax_findings** findings, char** message);
+
 /* The report that -C prints for the check: the counts, when every section
    can be read, and the note on form groups; each finding as "Line N: text"
    (the text alone for the file as a whole), then "1 finding" or "N

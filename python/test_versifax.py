@@ -157,6 +157,47 @@ class ComposeTest(unittest.TestCase):
             poet.compose(1)
 
 
+def hears():
+    """Whether the library was built with espeak-ng."""
+    with versifax.Poet(path=os.path.join(EXAMPLES, "circus.txt")) as poet:
+        try:
+            poet.hear()
+            return True
+        except versifax.VersifaxError as error:
+            if error.status == 5:
+                return False
+            raise
+
+
+class RhymeTest(unittest.TestCase):
+    def setUp(self):
+        if not hears():
+            self.skipTest("the library has no espeak-ng (libespeak-ng-dev)")
+
+    def test_schemes_and_counts_are_the_consoles(self):
+        path = os.path.join(EXAMPLES, "circus.txt")
+        with versifax.Poet(path=path) as poet:
+            self.assertEqual(poet.voice(), "en")
+            for scheme, syllables, args in (("aabb", None, ["-Raabb"]), ("abab", (8, 12), ["-Rabab", "-M8-12"]),
+                                            (None, 9, ["-M9"]), ("ab-b", None, ["-Rab-b", "-F"])):
+                expected = console(path, "-N200", "-I", "-S31", *args)
+                out = []
+                seed = 31
+                for _ in range(200):
+                    poem, next_seed = poet.compose(seed, scheme=scheme, syllables=syllables)
+                    out.append(f"\n\n-S{seed}\n{poem}")
+                    seed = next_seed
+                self.assertEqual("".join(out), expected, args)
+
+    def test_a_scheme_of_other_characters_raises(self):
+        with versifax.Poet(path=os.path.join(EXAMPLES, "circus.txt")) as poet:
+            for scheme in ("AB", "a b", "a" * 65):
+                with self.assertRaises(ValueError):
+                    poet.compose(1, scheme=scheme)
+            with self.assertRaises(ValueError):
+                poet.compose(1, syllables=(10, 8))
+
+
 class FaultTest(unittest.TestCase):
     def test_a_file_that_does_not_load_raises_the_consoles_message(self):
         with tempfile.NamedTemporaryFile(suffix=".txt") as file:

@@ -122,6 +122,14 @@ for _call, _result in (("versifax_findings_report", ctypes.c_char_p), ("versifax
     getattr(_lib, _call).argtypes = [_findings] + ([] if _call in ("versifax_findings_report", "versifax_record_count",
                                                                    "versifax_findings_forms_note")
                                                    else [ctypes.c_int32])
+_lib.versifax_options_set_scheme.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+_lib.versifax_options_set_scheme.restype = ctypes.c_int
+_lib.versifax_options_set_syllables.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32]
+_lib.versifax_options_set_syllables.restype = ctypes.c_int
+_lib.versifax_hear.argtypes = [ctypes.c_void_p, ctypes.POINTER(_text)]
+_lib.versifax_hear.restype = ctypes.c_int
+_lib.versifax_poet_voice.argtypes = [ctypes.c_void_p]
+_lib.versifax_poet_voice.restype = ctypes.c_char_p
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
 _lib.versifax_free_text.argtypes = [_text]
 _lib.versifax_version.restype = ctypes.c_char_p
@@ -208,7 +216,26 @@ class Poet:
             _fail(status, _take(message))
         self._handle = handle
 
-    def compose(self, seed, lines=None, width=None, fluent=None):
+    def hear(self):
+        """Hears the vocabulary through espeak-ng, in its voice (voice()), as
+        a poem with a scheme or a count of syllables needs; compose does it
+        when one first asks. Raises VersifaxError with status 5 where the
+        library has no espeak-ng or the voice cannot be had."""
+        if self._handle is None:
+            raise ValueError("the vocabulary is closed")
+        message = _text()
+        status = _lib.versifax_hear(self._handle, ctypes.byref(message))
+        if status != _OK:
+            _fail(status, _take(message))
+        _take(message)
+
+    def voice(self):
+        """The espeak-ng voice the vocabulary is heard in: its &VOICE line's, or "en"."""
+        if self._handle is None:
+            raise ValueError("the vocabulary is closed")
+        return _lib.versifax_poet_voice(self._handle).decode("utf-8")
+
+    def compose(self, seed, lines=None, width=None, fluent=None, scheme=None, syllables=None):
         """One poem from the generator state `seed` (as -S gives it), of
         `lines` lines wrapped to `width` columns (as -L and -W), and fluently
         when `fluent` (as -F: each verb and noun in the form of its person
@@ -217,9 +244,18 @@ class Poet:
         poem and the state for the next poem, the number -I prints before
         it. When lines were asked but not one fits in a poem (an entry is too
         long: -C names it), raises VersifaxError with status 4 and the next
-        state as its next_seed."""
+        state as its next_seed. A `scheme` ("aabb", "abab", "-" a free line,
+        as -R) rhymes the lines, and `syllables` ((8, 10), or 8, as -M)
+        keeps their count; either composes fluently, and hears the
+        vocabulary first (hear()). A scheme of other characters, or a count
+        from the more to the fewer, raises ValueError."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
+        if syllables is not None:
+            least, most = (syllables, syllables) if isinstance(syllables, int) else syllables
+            syllables = (_in_range("syllables", least, _INT32), _in_range("syllables", most, _INT32))
+        if scheme or syllables is not None:
+            self.hear()
         state = ctypes.c_uint32(_in_range("seed", seed, _UINT32))
         given = {"lines": lines, "width": width, "fluent": fluent}
         for name in ("lines", "width"):
@@ -231,6 +267,10 @@ class Poet:
             for name, value in given.items():
                 if value is not None:
                     _OPTION_SETTERS[name](options.handle, value)
+            if scheme is not None and _lib.versifax_options_set_scheme(options.handle, scheme.encode("utf-8")) != _OK:
+                raise ValueError(f"a scheme holds the letters a to z and - for a free line, at most 64, not {scheme!r}")
+            if syllables is not None and _lib.versifax_options_set_syllables(options.handle, *syllables) != _OK:
+                raise ValueError(f"syllables must be a count or a range from the fewer, not {syllables!r}")
             poem = _text()
             message = _text()
             status = _lib.versifax_compose_options(self._handle, ctypes.byref(state), options.handle,

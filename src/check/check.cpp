@@ -13,6 +13,7 @@
 #include "poet/forms.h"
 #include "poet/loader.h"
 #include "poet/poet.h"
+#include "sound/poet_sound.h"
 #include "support/session.h"
 
 namespace {
@@ -89,7 +90,47 @@ char* forms_note(Session* session, int64_t with_forms) {
   return copy_text(session, &session->arena, note, static_cast<size_t>(length));
 }
 
-CheckResult check_load(Session* session, const Load& load, const char* file_name) {
+// The notes of the rhymes of a file that loads: how many ending sounds, and
+// each entry that ends in a sound of its own.
+void add_rhyme_notes(Session* session, Findings* findings, const Load& load) {
+  const PoetData& poet = *load.poet;
+  PoetSound* sound = hear_vocabulary(session, poet, poet.voice != nullptr ? poet.voice : "en");
+  if (sound == nullptr) return;
+  RhymeCensus census = take_rhyme_census(session, poet, *sound);
+  Number endings = number(census.endings);
+  Number shared = number(census.shared);
+  add_note(session, findings, 0, FindingKind::rhyme_endings,
+           {"The lines can end in ", std::string_view(endings.digits, static_cast<size_t>(endings.length)),
+            census.endings == 1 ? " sound" : " sounds", ", ",
+            std::string_view(shared.digits, static_cast<size_t>(shared.length)),
+            " of them with two or more words: a rhyme scheme rhymes lines by them"});
+  const LineTable& table = load.lines;
+  for (int32_t k = 0; k < census.lone_count; ++k) {
+    const LoneEnding& lone = census.lone[k];
+    std::string_view word(lone.sound.last_word, static_cast<size_t>(lone.sound.last_word_length));
+    int32_t line;
+    const char* kind;
+    const char* text;
+    if (lone.kind == LoneEnding::verb) {
+      line = poet.verbs[lone.index].line_number;
+      kind = "verb";
+      text = poet.verbs[lone.index].template_text;
+    } else if (lone.kind == LoneEnding::noun) {
+      line = table.line_numbers[table.markers[nouns_start] + 1 + lone.index];
+      kind = "noun";
+      text = poet.nouns[lone.index].text;
+    } else {
+      line = table.line_numbers[poet.types[lone.type].group_line + 1 + lone.index];
+      kind = "quality";
+      text = poet.types[lone.type].qualities[lone.index].text;
+    }
+    add_note(session, findings, line, FindingKind::lone_ending,
+             {kind, " \"", std::string_view(text), "\" ends in \"", word, "\", which rhymes with no other ending"});
+    add_fix(session, findings, ": ", {"a line that ends in it rhymes with none, so write another that ends alike"});
+  }
+}
+
+CheckResult check_load(Session* session, const Load& load, const char* file_name, bool rhymes = false) {
   CheckResult result;
   Findings gathered;
   Findings* findings = &gathered;
@@ -108,6 +149,7 @@ CheckResult check_load(Session* session, const Load& load, const char* file_name
     add_slips(session, findings, load);
     result.counts = count_parts(*load.poet);
     if (result.counts.with_forms > 0) result.forms_note = forms_note(session, result.counts.with_forms);
+    if (rhymes && load.faults.count == 0) add_rhyme_notes(session, findings, load);
   }
   result.records = records_of(session, &session->arena, findings);
   result.record_count = findings->count;
@@ -129,6 +171,10 @@ void write_count(Session* session, int32_t count, const char* one, const char* m
 
 CheckResult check_poet_file(Session* session, const char* path) {
   return check_load(session, load_poet_file(session, path), path);
+}
+
+CheckResult check_poet_file_rhymes(Session* session, const char* path) {
+  return check_load(session, load_poet_file(session, path), path, true);
 }
 
 CheckResult check_poet_bytes(Session* session, const char* bytes, int64_t size) {

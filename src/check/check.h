@@ -37,6 +37,12 @@ CheckResult check_poet_file(Session* session, const char* path);
 /// The same for a poet file held in `size` bytes of memory.
 CheckResult check_poet_bytes(Session* session, const char* bytes, int64_t size);
 
+/// Checks the poet file at `path` as check_poet_file does, and, for a file
+/// that loads in a build that hears sound, notes its rhymes: how many ending
+/// sounds its lines can have, how many two or more words share, and each
+/// entry whose ending rhymes with no other.
+CheckResult check_poet_file_rhymes(Session* session, const char* path);
+
 /// Writes the report of -C for `result` into the session's text, whole or not
 /// at all: the counts, when the sections could be read, and the forms note;
 /// each finding as "Line N: text" (or the text alone, for the file), then

@@ -67,6 +67,8 @@ const char* const kind_names[] = {
     "qualities_never_drawn",
     "quality_never_appears",
     "few_fitting_pairs",
+    "rhyme_endings",
+    "lone_ending",
 };
 static_assert(std::size(kind_names) == static_cast<size_t>(FindingKind::kind_count), "a name for every kind");
 

@@ -71,6 +71,8 @@ enum class FindingKind : int32_t {
   qualities_never_drawn,
   quality_never_appears,
   few_fitting_pairs,
+  rhyme_endings,
+  lone_ending,
   kind_count
 };
 

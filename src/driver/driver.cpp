@@ -98,6 +98,7 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'R':
     case 'r':
+      settings->rhymes_asked = true;
       if (versifax_options_set_scheme(settings->poem.get(), value) != VERSIFAX_OK) {
         print_error(messages::bad_scheme);
         end_process(1);
@@ -105,6 +106,7 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
       break;
     case 'M':
     case 'm':
+      settings->rhymes_asked = true;
       if (!set_syllables(settings->poem.get(), value)) {
         print_error(messages::bad_syllables);
         end_process(1);
@@ -223,10 +225,16 @@ void note_load_failure(const PoetFile& file, int reason, int error) {
 // report when `help` is asked and every section can be read. A check can
 // gate a build: it ends with status 0 only when it has no finding, whatever
 // its notes.
-[[noreturn]] void check_vocabulary(const char* file_name, bool help) {
+[[noreturn]] void check_vocabulary(const char* file_name, bool help, bool rhymes) {
   versifax_findings* findings;
   char* message;
-  int status = versifax_check_file(file_name, &findings, &message);
+  int status = rhymes ? versifax_check_file_rhymes(file_name, &findings, &message)
+                      : versifax_check_file(file_name, &findings, &message);
+  if (status == VERSIFAX_NO_SOUND) {
+    print_error(message);
+    versifax_free_text(message);
+    end_process(1);
+  }
   if (status != VERSIFAX_OK && status != VERSIFAX_FAULT) fail_with(message);
   if (status == VERSIFAX_OK && help) {
     versifax_free_findings(findings);
@@ -263,7 +271,10 @@ void run_versifax(int argc, char** argv) {
   }
   // The file is loaded, or checked, first: a load that fails is reported in
   // place of the help that an option may ask for.
-  if (settings.check_vocabulary) check_vocabulary(file_name, settings.help);
+  bool metred = versifax_options_scheme(settings.poem.get())[0] != '\0' ||
+                versifax_options_most_syllables(settings.poem.get()) > 0;
+  // A scheme or a count asks the check for the notes of the rhymes too.
+  if (settings.check_vocabulary) check_vocabulary(file_name, settings.help, settings.rhymes_asked);
   versifax_poet* poet;
   char* message;
   int reason, error;
@@ -275,8 +286,7 @@ void run_versifax(int argc, char** argv) {
     show_help(1);
   }
   // The sound of the vocabulary is heard only for a poem that rhymes or scans.
-  if (versifax_options_scheme(settings.poem.get())[0] != '\0' ||
-      versifax_options_most_syllables(settings.poem.get()) > 0) {
+  if (metred) {
     if (versifax_hear(poet, &message) != VERSIFAX_OK) {
       print_error(message);
       versifax_free_text(message);
@@ -284,8 +294,6 @@ void run_versifax(int argc, char** argv) {
       end_process(1);
     }
   }
-  bool metred = versifax_options_scheme(settings.poem.get())[0] != '\0' ||
-                versifax_options_most_syllables(settings.poem.get()) > 0;
   if (versifax_options_fluent(settings.poem.get()) == 0 && !metred && versifax_holds_forms(poet))
     note({file_name,
           " holds form groups, which only -F chooses: without it their braces stand in the poems as written"});

@@ -17,6 +17,7 @@ struct Settings {
   int32_t poem_count = 0;         // option N
   bool print_seeds = false;       // option I: print the seed of every poem before it
   bool check_vocabulary = false;  // option C: print the vocabulary check, compose nothing
+  bool rhymes_asked = false;      // option R or M, even bare: the check notes the rhymes
   bool help = false;              // option ?, H or h: print the help text, compose nothing
 };
 

@@ -141,6 +141,8 @@ int say(int status, const char* text, char** message) {
   return status;
 }
 
+constexpr char no_sound_message[] = "versifax: this build has no espeak-ng, so it cannot hear rhyme or syllables\n";
+
 int not_heard(char** message) {
   return say(VERSIFAX_NO_SOUND, "versifax: the vocabulary has not been heard: call versifax_hear first\n", message);
 }
@@ -453,6 +455,15 @@ int versifax_check_file(const char* path, versifax_findings** findings, char** m
   return check(findings, message, [path](Session* session) { return check_poet_file(session, path); });
 }
 
+int versifax_check_file_rhymes(const char* path, versifax_findings** findings, char** message) {
+  if (path == nullptr || findings == nullptr) return VERSIFAX_BAD_ARGUMENT;
+  if (!sound_available()) {
+    *findings = nullptr;
+    return say(VERSIFAX_NO_SOUND, no_sound_message, message);
+  }
+  return check(findings, message, [path](Session* session) { return check_poet_file_rhymes(session, path); });
+}
+
 const char* versifax_findings_report(const versifax_findings* findings) {
   return findings != nullptr ? findings->report : nullptr;
 }
@@ -577,9 +588,7 @@ int versifax_hear(versifax_poet* poet, char** message) {
   if (message != nullptr) *message = nullptr;
   if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
   if (poet->sound != nullptr) return VERSIFAX_OK;
-  if (!sound_available())
-    return say(VERSIFAX_NO_SOUND, "versifax: this build has no espeak-ng, so it cannot hear rhyme or syllables\n",
-               message);
+  if (!sound_available()) return say(VERSIFAX_NO_SOUND, no_sound_message, message);
   Session* session = &poet->session;
   const PoetSound* sound = nullptr;
   int status = run_in_session(session, message, [&] {

@@ -1,6 +1,7 @@
 #include "sound/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -94,7 +95,12 @@ bool espeak_failed = false;
 char espeak_voice[64] = "";
 #endif
 
+// Counted for the tests that a run without rhyme hears nothing.
+std::atomic<int64_t> heard_count{0};
+
 }  // namespace
+
+int64_t texts_heard() { return heard_count.load(); }
 
 bool sound_available() {
 #ifdef VERSIFAX_SOUND
@@ -105,6 +111,7 @@ bool sound_available() {
 }
 
 int64_t hear(const char* voice, const char* text, char* out, size_t room) {
+  heard_count.fetch_add(1);
 #ifdef VERSIFAX_SOUND
   std::lock_guard<std::mutex> guard(espeak_lock);
   if (!espeak_started) {

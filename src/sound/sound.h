@@ -18,6 +18,10 @@ bool sound_available();
 /// process, which this guards.
 int64_t hear(const char* voice, const char* text, char* out, size_t room);
 
+/// How many texts hear has been asked for in this process: a run that asks
+/// for no rhyme and no count asks for none, and never starts espeak-ng.
+int64_t texts_heard();
+
 /// The rhyme of phonemes written by hear: the phonemes from the last
 /// stressed vowel on (from the last vowel where none is stressed), without
 /// stress marks or separators, so that two texts rhyme when their rhymes

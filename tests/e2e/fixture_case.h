@@ -3,7 +3,7 @@
 // the case has a section for it.
 //
 // A case file holds header lines ("args: ...", "stdin: ...", "status: N",
-// "argc0: yes", "poet-name: NAME"), then sections that each begin with a
+// "argc0: yes", "poet-name: NAME", "needs: sound"), then sections that each begin with a
 // line "--- poet", "--- stdin", "--- stdout" or "--- stderr" and run to the
 // next section line or the end of the file; a stdin section, as it stands,
 // takes the place of the stdin line. In args, "$POETS" stands for the shared
@@ -23,6 +23,7 @@ struct FixtureCase {
   std::string stdin_bytes;
   int status = 1;
   bool argc0 = false;
+  bool needs_sound = false;  // "needs: sound": the case asks for rhyme or metre, which need espeak-ng
   bool has_poet = false;
   std::string poet_name = "poet.txt";
   std::string poet;
@@ -104,6 +105,8 @@ inline FixtureCase parse_case(const std::string& text) {
       result.stdin_bytes = unescape(bare.substr(bare.size() > 6 && bare[6] == ' ' ? 7 : 6));
     } else if (bare.rfind("status:", 0) == 0) {
       result.status = std::stoi(bare.substr(7));
+    } else if (bare == "needs: sound") {
+      result.needs_sound = true;
     } else if (bare == "argc0: yes") {
       result.argc0 = true;
     } else if (bare.rfind("poet-name: ", 0) == 0) {

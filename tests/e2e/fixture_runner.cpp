@@ -16,6 +16,7 @@
 
 #include "child.h"
 #include "fixture_case.h"
+#include "versifax.h"
 
 namespace fs = std::filesystem;
 
@@ -35,10 +36,23 @@ Finished run_case(const FixtureCase& c, const fs::path& directory) {
   return Finished{output, finish(child)};
 }
 
+// Whether the library hears sound: it was built with espeak-ng.
+bool library_hears() {
+  static const char tiny[] =
+      "&EXCLAMATIONS\noh\n&ENDEXCLAMATIONS\n&NOUNS\nthe king(he)/a/\n&ENDNOUNS\n&VERBS\n/a/a/\n"
+      "*sub sings to *obj\n&ENDVERBS\n&QUALITIES\n&ENDQUALITIES\n";
+  versifax_poet* poet;
+  if (versifax_load_bytes(tiny, sizeof tiny - 1, &poet, nullptr) != VERSIFAX_OK) return false;
+  bool hears = versifax_hear(poet, nullptr) == VERSIFAX_OK;
+  versifax_free_poet(poet);
+  return hears;
+}
+
 class FixtureTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FixtureTest, PrintsExactlyTheExpectedBytes) {
   FixtureCase c = parse_case(read_file(fs::path(VERSIFAX_CASES) / (GetParam() + ".case")));
+  if (c.needs_sound && !library_hears()) GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
   fs::path directory = fs::temp_directory_path() / ("versifax-case-" + GetParam() + "-" + std::to_string(getpid()));
   fs::create_directories(directory);
   if (c.has_poet) std::ofstream(directory / c.poet_name, std::ios::binary) << c.poet;

@@ -524,3 +524,88 @@ TEST(LibraryMemoryTest, LoadingAndReleasingAThousandTimesHoldsNoMoreThanOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the console prints for `-N<count> -I -S<seed> -R<scheme> -M<least>-<most>`,
+// composed through the library from a vocabulary heard first.
+std::string rhymed(const versifax_poet* poet, uint32_t seed, const char* scheme, int32_t least, int32_t most,
+                   int count) {
+  versifax_options* options;
+  versifax_composer* composer;
+  std::string out;
+  EXPECT_EQ(versifax_new_options(&options, nullptr), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_set_scheme(options, scheme), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_set_syllables(options, least, most), VERSIFAX_OK);
+  EXPECT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
+  for (int i = 0; i < count; ++i) {
+    const char* poem;
+    size_t length;
+    out += "\n\n-S" + std::to_string(seed) + "\n";
+    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, nullptr), VERSIFAX_OK);
+    out.append(poem, length);
+  }
+  versifax_free_composer(composer);
+  versifax_free_options(options);
+  return out;
+}
+
+bool library_hears() {
+  versifax_poet* poet;
+  std::string path = VERSIFAX_EXAMPLES "/circus.txt";
+  if (versifax_load_file(path.c_str(), &poet, nullptr) != VERSIFAX_OK) return false;
+  bool hears = versifax_hear(poet, nullptr) == VERSIFAX_OK;
+  versifax_free_poet(poet);
+  return hears;
+}
+
+}  // namespace
+
+TEST(RhymeLibraryTest, ComposesWhatTheConsolePrintsWithASchemeAndACount) {
+  if (!library_hears()) GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
+  struct Case {
+    const char* file;
+    const char* scheme;
+    int32_t least, most;
+  };
+  for (const Case& c : {Case{"circus.txt", "aabb", 0, 0}, Case{"circus.txt", "abab", 8, 12},
+                        Case{"circus.txt", "", 8, 10}, Case{"sea.txt", "aabb", 0, 0}, Case{"poet.txt", "ab-b", 0, 0}}) {
+    std::string path = VERSIFAX_EXAMPLES "/" + std::string(c.file);
+    versifax_poet* poet;
+    ASSERT_EQ(versifax_load_file(path.c_str(), &poet, nullptr), VERSIFAX_OK);
+    ASSERT_EQ(versifax_hear(poet, nullptr), VERSIFAX_OK);
+    std::vector<std::string> args = {"-N300", "-I", "-S77"};
+    if (c.scheme[0] != '\0') args.push_back(std::string("-R") + c.scheme);
+    if (c.most > 0) args.push_back("-M" + std::to_string(c.least) + "-" + std::to_string(c.most));
+    EXPECT_EQ(rhymed(poet, 77, c.scheme, c.least, c.most, 300), console(path, args)) << c.file << " " << c.scheme;
+    versifax_free_poet(poet);
+  }
+}
+
+TEST(RhymeLibraryTest, AVocabularyNotHeardSaysSoAndOptionsRefuseWhatNoSchemeHolds) {
+  versifax_poet* poet;
+  std::string path = VERSIFAX_EXAMPLES "/circus.txt";
+  ASSERT_EQ(versifax_load_file(path.c_str(), &poet, nullptr), VERSIFAX_OK);
+  EXPECT_STREQ(versifax_poet_voice(poet), "en");
+  versifax_options* options;
+  ASSERT_EQ(versifax_new_options(&options, nullptr), VERSIFAX_OK);
+  for (const char* bad : {"aB", "a b", "a1", "\xC3\xA9"})
+    EXPECT_EQ(versifax_options_set_scheme(options, bad), VERSIFAX_BAD_ARGUMENT) << bad;
+  EXPECT_EQ(versifax_options_set_scheme(options, std::string(65, 'a').c_str()), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_STREQ(versifax_options_scheme(options), "");
+  EXPECT_EQ(versifax_options_set_syllables(options, 10, 8), VERSIFAX_BAD_ARGUMENT);
+  EXPECT_EQ(versifax_options_set_syllables(options, 8, 10), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_least_syllables(options), 8);
+  EXPECT_EQ(versifax_options_most_syllables(options), 10);
+  EXPECT_EQ(versifax_options_set_scheme(options, "ab-b"), VERSIFAX_OK);
+  EXPECT_STREQ(versifax_options_scheme(options), "ab-b");
+  uint32_t seed = 5;
+  char* poem;
+  char* message;
+  EXPECT_EQ(versifax_compose_options(poet, &seed, options, &poem, &message), VERSIFAX_NO_SOUND);
+  EXPECT_STREQ(message, "versifax: the vocabulary has not been heard: call versifax_hear first\n");
+  versifax_free_text(message);
+  EXPECT_EQ(seed, 5u);
+  versifax_free_options(options);
+  versifax_free_poet(poet);
+}

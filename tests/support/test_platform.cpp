@@ -3,6 +3,7 @@
 #include "support/test_platform.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <unordered_map>
 
 #include "support/console.h"
@@ -19,6 +20,8 @@ int64_t requests = 0;
 int64_t failing_request = 0;
 int64_t misuse = 0;
 std::unordered_map<const void*, size_t> live_blocks;  // address to size
+// The heap serves the tests that compose on several threads at once.
+std::mutex heap_lock;
 
 }  // namespace
 
@@ -41,6 +44,7 @@ int64_t heap_blocks_outstanding() { return static_cast<int64_t>(live_blocks.size
 int64_t heap_misuse_count() { return misuse; }
 
 void* platform_alloc(size_t size) {
+  std::lock_guard<std::mutex> guard(heap_lock);
   if (++requests == failing_request) return nullptr;
   void* block = std::malloc(size);
   if (block != nullptr) live_blocks.emplace(block, size);
@@ -48,6 +52,7 @@ void* platform_alloc(size_t size) {
 }
 
 void platform_free(void* block, size_t size) {
+  std::lock_guard<std::mutex> guard(heap_lock);
   auto live = live_blocks.find(block);
   if (live == live_blocks.end() || live->second != size) {
     ++misuse;

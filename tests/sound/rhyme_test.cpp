@@ -1,0 +1,125 @@
+// Rhyme and metre through the library: a run without them never hears a
+// text; a host's phonemes hear as the library's own; and vocabularies heard
+// and composed from on several threads give the poems they give alone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/sound.h"
+#include "versifax.h"
+
+namespace {
+
+versifax_poet* load(const char* name) {
+  versifax_poet* poet = nullptr;
+  std::string path = VERSIFAX_EXAMPLES "/" + std::string(name);
+  EXPECT_EQ(versifax_load_file(path.c_str(), &poet, nullptr), VERSIFAX_OK) << name;
+  return poet;
+}
+
+// `count` poems from `seed`, one after another, with a scheme and a count
+// of syllables where given.
+std::string poems(const versifax_poet* poet, uint32_t seed, int count, bool fluent, const char* scheme = "",
+                  int32_t least = 0, int32_t most = 0) {
+  versifax_options* options;
+  versifax_composer* composer;
+  std::string out;
+  EXPECT_EQ(versifax_new_options(&options, nullptr), VERSIFAX_OK);
+  versifax_options_set_fluent(options, fluent);
+  EXPECT_EQ(versifax_options_set_scheme(options, scheme), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_set_syllables(options, least, most), VERSIFAX_OK);
+  EXPECT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
+  for (int i = 0; i < count; ++i) {
+    const char* poem;
+    size_t length;
+    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, nullptr), VERSIFAX_OK);
+    out.append(poem, length);
+  }
+  versifax_free_composer(composer);
+  versifax_free_options(options);
+  return out;
+}
+
+class RhymeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sound_available()) GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
+  }
+};
+
+}  // namespace
+
+TEST(RhymeWithout, ARunWithoutASchemeOrACountHearsNothing) {
+  int64_t before = texts_heard();
+  for (const char* name : {"circus.txt", "poet.txt", "sea.txt"}) {
+    versifax_poet* poet = load(name);
+    poems(poet, 3, 300, false);
+    poems(poet, 3, 300, true);
+    versifax_free_poet(poet);
+  }
+  EXPECT_EQ(texts_heard(), before);
+}
+
+TEST_F(RhymeTest, TheHostsPhonemesHearAsTheLibrarysOwn) {
+  versifax_poet* own = load("circus.txt");
+  versifax_poet* host = load("circus.txt");
+  ASSERT_EQ(versifax_hear(own, nullptr), VERSIFAX_OK);
+  int32_t count = versifax_sound_text_count(host, nullptr);
+  ASSERT_GT(count, 0);
+  // Without the separators espeak-ng may write between phonemes, as another
+  // build of it writes them.
+  std::vector<std::string> heard;
+  for (int32_t k = 0; k < count; ++k) {
+    char out[4096];
+    ASSERT_GE(hear("en", versifax_sound_text(host, k), out, sizeof out), 0) << versifax_sound_text(host, k);
+    std::string phonemes;
+    for (const char* c = out; *c != '\0'; ++c)
+      if (*c != '|') phonemes += *c;
+    heard.push_back(phonemes);
+  }
+  std::vector<const char*> texts;
+  for (const std::string& phonemes : heard) texts.push_back(phonemes.c_str());
+  ASSERT_EQ(versifax_hear_phonemes(host, texts.data(), nullptr), VERSIFAX_OK);
+  EXPECT_EQ(poems(host, 11, 500, false, "abab"), poems(own, 11, 500, false, "abab"));
+  versifax_free_poet(own);
+  versifax_free_poet(host);
+}
+
+TEST_F(RhymeTest, VocabulariesHeardAndComposedOnThreadsGiveThePoemsTheyGiveAlone) {
+  const char* names[2] = {"circus.txt", "poet.txt"};
+  std::string alone[2];
+  for (int k = 0; k < 2; ++k) {
+    versifax_poet* poet = load(names[k]);
+    EXPECT_EQ(versifax_hear(poet, nullptr), VERSIFAX_OK);
+    alone[k] = poems(poet, 21, 100, false, "aabb", 6, 14);
+    versifax_free_poet(poet);
+  }
+  // Two vocabularies heard at once, on two threads.
+  std::string together[2];
+  versifax_poet* poets[2] = {load(names[0]), load(names[1])};
+  {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 2; ++k)
+      threads.emplace_back([&, k] {
+        EXPECT_EQ(versifax_hear(poets[k], nullptr), VERSIFAX_OK);
+        together[k] = poems(poets[k], 21, 100, false, "aabb", 6, 14);
+      });
+    for (std::thread& thread : threads) thread.join();
+  }
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
+  // Many composers on one heard vocabulary.
+  std::string many[4];
+  {
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+      threads.emplace_back([&, k] { many[k] = poems(poets[0], 21, 100, false, "aabb", 6, 14); });
+    for (std::thread& thread : threads) thread.join();
+  }
+  for (const std::string& poem : many) EXPECT_EQ(poem, alone[0]);
+  versifax_free_poet(poets[0]);
+  versifax_free_poet(poets[1]);
+}
