@@ -15,6 +15,32 @@ export interface ComposeOptions {
    * reads as an earlier one of its poem. Without it form groups stand in the poem as written.
    */
   fluent?: boolean;
+  /**
+   * A rhyme scheme, as -R: letters a to z, each naming the lines that rhyme with each other, and
+   * "-" for a free line, repeated over the poem's lines ("aabb", "abab", "abcb"); "" (the default)
+   * for none. Lines that share a letter end in the same sounds from their last stressed vowel on,
+   * and not in the same word. It composes fluently, whatever `fluent` says; the poet must have been
+   * heard (`await poet.hear()`).
+   */
+  scheme?: string;
+  /**
+   * The syllables a line may have, as -M: a count (8), or the least and the most ([8, 10]), each
+   * from 1 to 999; null (the default) for any. Counted from the same phonemes as the rhymes, the
+   * exclamation included; like a scheme it composes fluently and needs the poet heard.
+   */
+  syllables?: number | [least: number, most: number] | null;
+}
+
+/**
+ * The phonemes of a text in an espeak-ng voice ("en"), as espeak-ng writes them in the
+ * International Phonetic Alphabet: stress marks "ˈ" and "ˌ" before the stressed vowel, words apart
+ * by spaces, "|" between phonemes or not.
+ */
+export type Phonemize = (text: string, voice: string) => string | Promise<string>;
+
+export interface HearOptions {
+  /** Hears each text; by default espeak-ng compiled to WebAssembly (the phonemizer package), loaded on the first hearing. */
+  phonemes?: Phonemize;
 }
 
 export interface Composed {
@@ -30,13 +56,24 @@ export interface Composed {
 
 export interface Poet {
   /**
-   * Composes one poem, as `versifax FILE -S<seed> -L<lines> -W<width>` (and -F when `fluent`)
-   * prints it; throws a RangeError for a seed, lines or width out of range, a TypeError for a
-   * `fluent` that is not true or false, and an Error with the library's message if composing fails,
+   * Composes one poem, as `versifax FILE -S<seed> -L<lines> -W<width>` (and -F when `fluent`, -R
+   * for a scheme, -M for syllables) prints it; throws a RangeError for a seed, lines, width, scheme
+   * or syllables out of range, an Error with `noSound` true for a scheme or syllables before the
+   * poet is heard, a TypeError for a `fluent` that is not true or false, and an Error with the library's message if composing fails,
    * or if lines were asked but not one fits in a poem (an entry too long: -C names it); that
    * Error has `emptyPoem` true and the `nextSeed` of the poem after.
    */
   compose(options: ComposeOptions): Composed;
+  /**
+   * Hears the vocabulary once, before composing with a scheme or syllables: the phonemes of every
+   * text its lines are made of, in its voice. A second call gives the first one's promise. Rejects
+   * with an Error that has `noSound` true where the voice cannot be had (phonemizer carries
+   * espeak-ng's English voices only). Where that espeak-ng hears a word otherwise than the
+   * console's, the rhymes and counts, and so the poems, may differ from the console's.
+   */
+  hear(options?: HearOptions): Promise<void>;
+  /** The espeak-ng voice the vocabulary is heard in: its &VOICE line's, or "en". */
+  readonly voice: string;
   /** Releases the vocabulary; it cannot compose afterwards. */
   free(): void;
 }

@@ -1,6 +1,8 @@
 // Bundles the page into the given folder: index.html, style.css, page.js (the
 // editor and the poems, with every vocabulary of the examples folder inside,
-// so that picking one fetches nothing), worker.js (the library) and its wasm.
+// so that picking one fetches nothing), worker.js (the library) and its wasm,
+// and apart from them the chunk of phonemizer (espeak-ng), which the worker
+// fetches only when a poem asks for a rhyme scheme or syllables.
 // The options of a poem before the user sets any are the library's defaults.
 import { build } from 'esbuild';
 import { copyFileSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -48,6 +50,8 @@ await build({
   bundle: true,
   minify: true,
   format: 'esm',
+  splitting: true, // phonemizer's import() becomes a chunk of its own
+  chunkNames: 'chunks/[name]-[hash]',
   platform: 'browser',
   target: 'es2022',
   external: ['node:*'], // lib/index.js reads its wasm with node:fs only in Node
@@ -57,6 +61,8 @@ await build({
 for (const file of ['index.html', 'style.css', 'favicon.svg']) copyFileSync(join(here, file), join(dist, file));
 copyFileSync(join(here, '../lib/versifax_wasm.wasm'), join(dist, 'versifax_wasm.wasm'));
 
-const sizes = readdirSync(dist).map((file) => [file, statSync(join(dist, file)).size]);
+const sizes = readdirSync(dist, { recursive: true })
+  .filter((file) => statSync(join(dist, file)).isFile())
+  .map((file) => [file, statSync(join(dist, file)).size]);
 for (const [file, size] of sizes) console.log(`${String(size).padStart(9)}  ${file}`);
 console.log(`${String(sizes.reduce((sum, [, size]) => sum + size, 0)).padStart(9)}  in all`);

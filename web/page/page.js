@@ -25,6 +25,8 @@ const MAX_FILE_BYTES = 16 << 20; // larger files are refused, not loaded
 const MAX_STORED_CHARS = 2 << 20; // localStorage holds about 5 MB
 const MAX_LISTED = 500; // findings listed below the editor; all are marked in it
 const LIMITS = { seed: 4294967295, lines: 999, width: 999 };
+const MAX_SCHEME = 64; // letters of a rhyme scheme
+const MAX_SYLLABLES = 999;
 
 const $ = (id) => document.getElementById(id);
 const shippedText = new Map(shipped.map(({ name, text }) => [name, text]));
@@ -49,6 +51,10 @@ const state = {
   seed: randomSeed(),
   lines: validNumber(stored.lines, LIMITS.lines) ?? DEFAULTS.lines,
   width: validNumber(stored.width, LIMITS.width) ?? DEFAULTS.width,
+  // A rhyme scheme as -R takes it ("aabb", "" for none) and the syllables of
+  // a line as -M ("8-10", "8", "" for any), as typed once they are valid.
+  scheme: validScheme(stored.scheme) ?? '',
+  syllables: validSyllables(stored.syllables) === null ? '' : stored.syllables,
   // Fluent poems read best for every vocabulary: the page opens with them,
   // and keeps the box as it is from one vocabulary to the next.
   fluent: true,
@@ -64,6 +70,22 @@ function validNumber(value, max) {
   if (typeof value !== 'string' || !/^[0-9]{1,10}$/.test(value)) return null;
   const number = Number(value);
   return number <= max ? number : null;
+}
+
+// Letters a to z, each naming lines that rhyme, and "-" for a free line; ""
+// for none.
+function validScheme(value) {
+  return typeof value === 'string' && value.length <= MAX_SCHEME && /^[a-z-]*$/.test(value) ? value : null;
+}
+
+// The syllables of a line, "8" or "8-10", as [least, most]; [] for "" (any).
+function validSyllables(value) {
+  if (value === '') return [];
+  const match = typeof value === 'string' ? /^([0-9]{1,3})(?:-([0-9]{1,3}))?$/.exec(value) : null;
+  if (!match) return null;
+  const least = Number(match[1]);
+  const most = Number(match[2] ?? match[1]);
+  return least >= 1 && least <= most && most <= MAX_SYLLABLES ? [least, most] : null;
 }
 
 function isEdited() {
@@ -83,7 +105,8 @@ function save() {
   const text = view.state.doc.toString();
   if (state.key === OWN || text !== shippedText.get(state.key)) state.docs[state.key] = text;
   else delete state.docs[state.key];
-  const kept = { key: state.key, docs: state.docs, ownName: state.ownName, lines: state.lines, width: state.width };
+  const { key, docs, ownName, lines, width, scheme, syllables } = state;
+  const kept = { key, docs, ownName, lines, width, scheme, syllables };
   const tooLarge = text.length > MAX_STORED_CHARS;
   if (tooLarge) kept.docs = { ...state.docs, [state.key]: undefined };
   try {
@@ -202,15 +225,22 @@ function showLink() {
   $('link-note').textContent = asShipped ? '' : 'none (links bring back shipped vocabularies only, unedited)';
   link.hidden = !asShipped || shown === null;
   if (link.hidden) return;
-  const { seed, lines, width, fluent } = shown;
-  link.href = `#${new URLSearchParams({ vocabulary: state.key, seed, lines, width, fluent: fluent ? 1 : 0 })}`;
-  link.textContent = `${state.key} -S${seed} -L${lines} -W${width}${fluent ? ' -F' : ''}`;
+  const { seed, lines, width, fluent, scheme, syllables } = shown;
+  const settings = new URLSearchParams({ vocabulary: state.key, seed, lines, width, fluent: fluent ? 1 : 0 });
+  if (scheme !== '') settings.set('scheme', scheme);
+  if (syllables !== '') settings.set('syllables', syllables);
+  link.href = `#${settings}`;
+  const sound = `${scheme !== '' ? ` -R${scheme}` : ''}${syllables !== '' ? ` -M${syllables}` : ''}`;
+  link.textContent = `${state.key} -S${seed} -L${lines} -W${width}${fluent ? ' -F' : ''}${sound}`;
 }
 
-// Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60&fluent=0);
-// a part that is not one of the shipped names, not digits in range, or for
-// fluent not 1 or 0, is ignored. A link without fluent is one the page made
-// before it composed fluently, for an exact poem, which it brings back.
+// Applies the settings of a link (#vocabulary=poet.txt&seed=7&lines=6&width=60&fluent=0,
+// and &scheme=aabb&syllables=8-10 for a poem that rhymes or scans); a part
+// that is not one of the shipped names, not digits in range, for fluent not
+// 1 or 0, or no scheme or syllables the fields take, is ignored. A link
+// without fluent is one the page made before it composed fluently, for an
+// exact poem, which it brings back; one without a scheme or syllables, a
+// poem without them.
 function applyLink() {
   if (!location.hash) return false;
   const link = new URLSearchParams(location.hash.slice(1));
@@ -224,6 +254,12 @@ function applyLink() {
   const flag = link.get('fluent') ?? '0';
   if (flag === '1' || flag === '0') state.fluent = flag === '1';
   else wrong.push('fluent (1 or 0)');
+  const scheme = validScheme(link.get('scheme') ?? '');
+  if (scheme !== null) state.scheme = scheme;
+  else wrong.push(`scheme (${SCHEME_RULE})`);
+  const syllables = link.get('syllables') ?? '';
+  if (validSyllables(syllables) !== null) state.syllables = syllables;
+  else wrong.push(`syllables (${SYLLABLES_RULE})`);
   const vocabulary = link.get('vocabulary');
   if (vocabulary !== null && !shippedText.has(vocabulary)) wrong.push('vocabulary (none is shipped by that name)');
   notice(wrong.length ? `The link's ${listed(wrong)} ${wrong.length === 1 ? 'was' : 'were'} ignored.` : '');
@@ -304,30 +340,47 @@ $('download').addEventListener('click', () => {
 
 // --- The settings and the poem.
 
-const FIELDS = ['seed', 'lines', 'width'];
+const SCHEME_RULE = `up to ${MAX_SCHEME} letters a to z, and - for a free line, as aabb`;
+const SYLLABLES_RULE = `a count or a range from 1 to ${MAX_SYLLABLES}, as 8 or 8-10`;
+
+// Each field: how its text reads as a setting (null where it is wrong), and
+// what its error says.
+const FIELDS = {
+  seed: { read: (text) => validNumber(text, LIMITS.seed), rule: `a whole number from 0 to ${LIMITS.seed}` },
+  lines: { read: (text) => validNumber(text, LIMITS.lines), rule: `a whole number from 0 to ${LIMITS.lines}` },
+  width: { read: (text) => validNumber(text, LIMITS.width), rule: `a whole number from 0 to ${LIMITS.width}` },
+  scheme: { read: validScheme, rule: SCHEME_RULE },
+  syllables: { read: syllablesField, rule: SYLLABLES_RULE },
+};
+// The syllables field's text, written as -M writes it ("8", "8-10"), or null.
+function syllablesField(text) {
+  const range = validSyllables(text);
+  return range === null ? null : range.length === 0 ? '' : syllableText(range);
+}
+
 const fieldErrors = new Map(); // field name to its error, for each field found wrong and not mended since
 
 function showSettings() {
-  for (const name of FIELDS) $(name).value = String(state[name]);
+  for (const name of Object.keys(FIELDS)) $(name).value = String(state[name]);
   $('fluent').checked = state.fluent;
   fieldErrors.clear();
   showFieldErrors();
 }
 
 function readField(name) {
-  return validNumber($(name).value.trim(), LIMITS[name]);
+  return FIELDS[name].read($(name).value.trim());
 }
 
 function showFieldErrors() {
-  for (const name of FIELDS) $(name).setAttribute('aria-invalid', String(fieldErrors.has(name)));
+  for (const name of Object.keys(FIELDS)) $(name).setAttribute('aria-invalid', String(fieldErrors.has(name)));
   $('settings-error').textContent = [...fieldErrors.values()].join('; ');
 }
 
 function readSettings() {
   const read = {};
-  for (const name of FIELDS) {
+  for (const [name, { rule }] of Object.entries(FIELDS)) {
     read[name] = readField(name);
-    if (read[name] === null) fieldErrors.set(name, `${name} must be a whole number from 0 to ${LIMITS[name]}`);
+    if (read[name] === null) fieldErrors.set(name, `${name} must be ${rule}`);
     else fieldErrors.delete(name);
   }
   showFieldErrors();
@@ -337,7 +390,7 @@ function readSettings() {
 }
 
 // An error goes as soon as its field is mended; a new one waits for Show.
-for (const name of FIELDS) {
+for (const name of Object.keys(FIELDS)) {
   $(name).addEventListener('input', () => {
     if (fieldErrors.has(name) && readField(name) !== null) {
       fieldErrors.delete(name);
@@ -360,7 +413,7 @@ $('settings').addEventListener('submit', (event) => {
 $('fluent').addEventListener('change', applySettings);
 
 let nextSeed = null; // of the poem shown
-let shown = null; // the settings of the poem shown: { seed, lines, width, fluent }
+let shown = null; // the settings of the poem shown: { seed, lines, width, fluent, scheme, syllables }
 
 function nextPoem() {
   if (nextSeed === null) return;
@@ -391,7 +444,9 @@ function request({ text }) {
 }
 
 function send() {
-  const message = { seed: state.seed, lines: state.lines, width: state.width, fluent: state.fluent };
+  const { seed, lines, width, fluent, scheme } = state;
+  const [least, most] = validSyllables(state.syllables);
+  const message = { seed, lines, width, fluent, scheme, syllables: least === undefined ? null : [least, most] };
   if (wanted.text) {
     sentDoc = view.state.doc;
     sinceSent = ChangeSet.empty(sentDoc.length);
@@ -403,6 +458,12 @@ function send() {
 }
 
 worker.onmessage = ({ data }) => {
+  // The vocabulary is being heard, for the first poem that rhymes or scans.
+  if (data.hearing) {
+    $('hearing').hidden = false;
+    return;
+  }
+  $('hearing').hidden = true;
   inFlight = false;
   if (sinceSent !== null) {
     if (data.failure !== undefined) notice(`The library failed: ${data.failure}`);
@@ -479,15 +540,20 @@ function poemNodes(poem) {
   return nodes;
 }
 
-function showPoem({ poem, nextSeed: next, seed, lines, width, fluent }) {
+function showPoem({ poem, nextSeed: next, seed, lines, width, fluent, scheme, syllables }) {
   if (poem === undefined) return;
   nextSeed = next;
-  shown = { seed, lines, width, fluent };
+  shown = { seed, lines, width, fluent, scheme, syllables: syllables === null ? '' : syllableText(syllables) };
   $('poem').replaceChildren(...poemNodes(poem));
   $('poem').dataset.seed = String(seed);
   $('poem').dataset.fluent = String(fluent);
   $('number').textContent = `-S${seed}`;
   showLink();
+}
+
+// "8" for [8, 8], "8-10" for [8, 10]: as the field and -M write them.
+function syllableText([least, most]) {
+  return least === most ? String(least) : `${least}-${most}`;
 }
 
 // --- Start: the link's settings, or the kept ones.

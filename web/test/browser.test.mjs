@@ -14,8 +14,9 @@ const skip = missing({ page: true, native: true, browser: true }) ?? false;
 
 // The page served, a browser and the pages opened in it. Each page records
 // what must never happen on it: dialogs, script errors, refusals of its
-// policy, and requests after it has loaded; the end of the test checks them
-// all, then closes the browser and the server. Hooks run in the order they
+// policy, requests after it has loaded (but for phonemizer's chunk on a page
+// that asked for rhyme), and phonemizer's chunk on a page that did not; the
+// end of the test checks them all, then closes the browser and the server. Hooks run in the order they
 // are made, so this one comes before the removal of the browser's profile,
 // which a running browser still writes to.
 async function playground(t) {
@@ -28,7 +29,9 @@ async function playground(t) {
         assert.deepEqual(events.dialogs, [], 'no dialog opens');
         assert.deepEqual(events.errors, [], 'no script error');
         assert.deepEqual(await page.evaluate(() => window.violations ?? []), [], 'nothing breaks the policy');
-        assert.deepEqual(events.requests.slice(events.loaded), [], 'no request after the page has loaded');
+        const later = events.requests.slice(events.loaded);
+        assert.deepEqual(events.rhymes ? later.filter((url) => !isPhonemizer(url)) : later, [], 'no request after the page has loaded');
+        if (!events.rhymes) assert.deepEqual(events.requests.filter(isPhonemizer), [], 'no phonemizer without rhyme');
       }
     } finally {
       await browser?.close();
@@ -57,10 +60,15 @@ async function playground(t) {
     await page.goto(`${server.url}${hash}`);
     await page.waitForSelector('#poem[data-seed]');
     events.loaded = events.requests.length;
+    eventsOf.set(page, events);
     pages.push({ page, events });
     return page;
   }, { downloads });
 }
+
+// What each page opened has recorded: its requests, and whether it asked for rhyme.
+const eventsOf = new WeakMap();
+const isPhonemizer = (url) => /\/chunks\/phonemizer-[^/]*\.js$/.test(url);
 
 const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
 
@@ -593,4 +601,88 @@ test('the poem stands in a monospace face, its lines broken only where the poem 
     assert.equal(lines, poem.replace(/\n$/, '').split('\n').length, `at ${viewport.width} pixels`);
   }
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 360), 'the page is no wider than a phone');
+});
+
+test('the Scheme and Syllables fields: their errors under the settings, gone when mended, and in the link; the page without them fetches no phonemizer', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open('#vocabulary=sea.txt&seed=5&lines=4&width=40&fluent=1');
+  const sea = examples.find((path) => basename(path) === 'sea.txt');
+  assert.equal(await poemOf(page, 5), nativePoem(sea, { seed: 5, lines: 4, width: 40, fluent: true }));
+  assert.deepEqual(await page.$$eval('#scheme, #syllables', (inputs) => inputs.map((input) => input.value)), ['', '']);
+  const invalid = () => page.$$eval('#scheme, #syllables', (inputs) => inputs.map((input) => input.getAttribute('aria-invalid')));
+  const retype = async (name, value) => {
+    await page.click(`#${name}`, { clickCount: 3 });
+    if (value === '') await page.keyboard.press('Backspace');
+    else await page.keyboard.type(value);
+  };
+  const schemeRule = 'scheme must be up to 64 letters a to z, and - for a free line, as aabb';
+  const syllablesRule = 'syllables must be a count or a range from 1 to 999, as 8 or 8-10';
+  for (const [scheme, syllables] of [['ab1', '10-8'], ['AABB', '0'], ['a b', '8-'], ['a'.repeat(65), '1000']]) {
+    await retype('scheme', scheme);
+    await retype('syllables', syllables);
+    await page.keyboard.press('Enter');
+    assert.equal(await text(page, '#settings-error'), `${schemeRule}; ${syllablesRule}`, `${scheme} ${syllables}`);
+    assert.deepEqual(await invalid(), ['true', 'true']);
+  }
+  await retype('scheme', '');
+  assert.equal(await text(page, '#settings-error'), syllablesRule);
+  assert.deepEqual(await invalid(), ['false', 'true']);
+  await retype('syllables', '');
+  assert.equal(await text(page, '#settings-error'), '');
+  await page.keyboard.press('Enter');
+  await page.click('#next');
+  await page.waitForFunction(() => document.querySelector('#poem').dataset.seed !== '5');
+  assert.doesNotMatch(await text(page, '#link'), / -[RM]/);
+  assert.deepEqual(eventsOf.get(page).requests.filter(isPhonemizer), [], 'poems without rhyme fetch no phonemizer');
+
+  // A link's scheme and syllables are those the fields take, or they are ignored, as the notice says.
+  const wrong = await open('#vocabulary=sea.txt&seed=2&fluent=1&scheme=AB&syllables=9-1');
+  assert.equal(
+    await text(wrong, '#notice'),
+    "The link's scheme (up to 64 letters a to z, and - for a free line, as aabb) and syllables (a count or a range from 1 to 999, as 8 or 8-10) were ignored.",
+  );
+  assert.equal(await poemOf(wrong, 2), nativePoem(sea, { seed: 2, lines: 4, width: 40, fluent: true }));
+});
+
+test('a scheme and syllables compose in the page as the package composes them heard through phonemizer, which only then is fetched', { skip }, async (t) => {
+  const open = await playground(t);
+  const page = await open('#vocabulary=circus.txt&seed=7&lines=4&width=0&fluent=1');
+  const circus = examples.find((path) => basename(path) === 'circus.txt');
+  assert.equal(await poemOf(page, 7), nativePoem(circus, { seed: 7, lines: 4, width: 0, fluent: true }));
+  const events = eventsOf.get(page);
+  events.rhymes = true;
+  assert.deepEqual(events.requests.filter(isPhonemizer), []);
+
+  const { loadPoet } = await import('../lib/index.js');
+  const poet = await loadPoet(readFileSync(circus));
+  await poet.hear();
+  const retype = async (name, value) => {
+    await page.click(`#${name}`, { clickCount: 3 });
+    await page.keyboard.type(value);
+  };
+  await retype('scheme', 'aabb');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#link').textContent.endsWith(' -Raabb'), { timeout: 60000 });
+  assert.equal(await text(page, '#poem'), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb' }).poem);
+  assert.equal(events.requests.filter(isPhonemizer).length, 1, 'phonemizer is fetched once the scheme is asked');
+  assert.equal(await page.$eval('#hearing', (status) => status.hidden), true, 'the hearing status goes with the poem');
+  const href = await page.$eval('#link', (link) => link.href);
+  assert.match(href, /&fluent=1&scheme=aabb$/);
+  assert.equal(await text(page, '#link'), 'circus.txt -S7 -L4 -W0 -F -Raabb');
+
+  // Syllables beside it, then the next poem, heard already.
+  await retype('syllables', '8-12');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('#link').textContent.endsWith(' -Raabb -M8-12'));
+  assert.equal(await text(page, '#poem'), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] }).poem);
+  const { nextSeed } = poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] });
+  await page.click('#next');
+  assert.equal(await poemOf(page, nextSeed), poet.compose({ seed: nextSeed, lines: 4, width: 0, scheme: 'aabb', syllables: [8, 12] }).poem);
+
+  // The link brings the scheme back, in a page of its own.
+  const linked = await open(href.slice(href.indexOf('#')));
+  eventsOf.get(linked).rhymes = true;
+  assert.equal(await linked.$eval('#scheme', (input) => input.value), 'aabb');
+  assert.equal(await poemOf(linked, 7), poet.compose({ seed: 7, lines: 4, width: 0, scheme: 'aabb' }).poem);
+  poet.free();
 });

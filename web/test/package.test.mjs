@@ -246,11 +246,13 @@ test('compose refuses what is no seed, no number of lines or width, no flag for 
 test('a program outside the tree installs the packed package and uses it, types included', { skip }, async (t) => {
   const folder = scratch(t);
   const npm = { env: { ...process.env, npm_config_cache: join(folder, 'npm-cache') } }; // nothing outside the folder
-  const tarball = execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd: web, ...npm }).toString().trim();
+  // The package and its one dependency, phonemizer, packed from the tree's own install.
+  const pack = (cwd) => join(folder, execFileSync('npm', ['pack', '--silent', '--pack-destination', folder], { cwd, ...npm }).toString().trim());
+  const tarballs = [pack(join(web, 'node_modules/phonemizer')), pack(web)];
   const project = join(folder, 'project');
   mkdirSync(project);
   writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'poems', private: true, type: 'module' }));
-  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', join(folder, tarball)], { cwd: project, ...npm });
+  execFileSync('npm', ['install', '--silent', '--no-audit', '--no-fund', '--offline', ...tarballs], { cwd: project, ...npm });
   const script = `
     import { readFileSync } from 'node:fs';
     import { check, loadPoet } from 'versifax';
@@ -274,20 +276,23 @@ test('a program outside the tree installs the packed package and uses it, types 
     import { check, loadPoet, type Finding } from 'versifax';
     const poet = await loadPoet(new Uint8Array([38]));
     const { poem, nextSeed }: { poem: string; nextSeed: number } = poet.compose({ seed: 1, lines: 2, width: 40, fluent: true });
+    await poet.hear({ phonemes: (text: string, voice: string) => text + voice });
+    const rhymed: string = poet.compose({ seed: 1, scheme: 'aabb', syllables: [8, 10] }).poem + poet.voice;
     const { findings, forms }: { findings: Finding[]; forms: { count: number; text: string } | null } = await check('&NOUNS');
     const line: number | null = findings[0].line;
     poet.free();
-    export { poem, nextSeed, line, forms };
+    export { poem, nextSeed, line, forms, rhymed };
   `);
   writeFileSync(join(project, 'bad.ts'), `
     import { loadPoet } from 'versifax';
     const poet = await loadPoet('x');
     poet.compose({ lines: 2 });
     poet.compose({ seed: 1, fluent: 1 });
+    poet.compose({ seed: 1, syllables: '8-10' });
   `);
   execFileSync(tsc, [...options, 'good.ts'], { cwd: project });
   assert.throws(
     () => execFileSync(tsc, [...options, 'bad.ts'], { cwd: project, stdio: 'pipe' }),
-    (error) => /bad\.ts.*'seed' is missing.*bad\.ts.*'number' is not assignable to type 'boolean/s.test(error.stdout),
+    (error) => /bad\.ts.*'seed' is missing.*bad\.ts.*'number' is not assignable to type 'boolean.*bad\.ts.*'string' is not assignable to type 'number \| \[least/s.test(error.stdout),
   );
 });
