@@ -99,18 +99,13 @@ bool apply_option(const char* argument, Settings* settings, Random* random) {
     case 'R':
     case 'r':
       settings->rhymes_asked = true;
-      if (versifax_options_set_scheme(settings->poem.get(), value) != VERSIFAX_OK) {
-        print_error(messages::bad_scheme);
-        end_process(1);
-      }
+      if (versifax_options_set_scheme(settings->poem.get(), value) != VERSIFAX_OK)
+        settings->refused = messages::bad_scheme;
       break;
     case 'M':
     case 'm':
       settings->rhymes_asked = true;
-      if (!set_syllables(settings->poem.get(), value)) {
-        print_error(messages::bad_syllables);
-        end_process(1);
-      }
+      if (!set_syllables(settings->poem.get(), value)) settings->refused = messages::bad_syllables;
       break;
     default:
       return false;  // unknown letters, and a lone first character, set nothing
@@ -202,6 +197,11 @@ Settings read_options(int argc, char** argv, Random* random) {
   Settings settings = new_settings();
   for (int i = 2; i < argc; ++i)
     if (!apply_option(argv[i], &settings, random)) note_ignored(argv[i], argv[i - 1]);
+  // A scheme or count that cannot be read ends the run before anything is read.
+  if (settings.refused != nullptr) {
+    print_error(settings.refused);
+    end_process(1);
+  }
   return settings;
 }
 

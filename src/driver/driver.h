@@ -18,6 +18,7 @@ struct Settings {
   bool print_seeds = false;       // option I: print the seed of every poem before it
   bool check_vocabulary = false;  // option C: print the vocabulary check, compose nothing
   bool rhymes_asked = false;      // option R or M, even bare: the check notes the rhymes
+  const char* refused = nullptr;  // the message of an option R or M whose value cannot be read, or null
   bool help = false;              // option ?, H or h: print the help text, compose nothing
 };
 
@@ -42,7 +43,8 @@ bool set_syllables(versifax_options* options, const char* value);
 
 /// Applies one option argument (its first character is not examined) to the
 /// settings or the generator; returns false when it sets nothing (it is too
-/// short, or its letter is no option's).
+/// short, or its letter is no option's). A scheme or count that cannot be
+/// read leaves its message in Settings::refused, for the caller to end with.
 bool apply_option(const char* argument, Settings* settings, Random* random);
 
 /// Prints the help text for "?" as argument 1, or for "--help", "-h", "-H" or

@@ -46,6 +46,26 @@ TEST(OptionTest, SecondCharacterSelectsInEitherCase) {
   }
 }
 
+// A scheme or a count that cannot be read is kept as the settings' refusal:
+// reading an option never ends the run itself.
+TEST(OptionTest, AnUnreadableSchemeOrCountIsRefusedNotEnded) {
+  for (const char* argument : {"-Rab1",
+                               "-R"
+                               "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopq",
+                               "-M", "-M9-", "-M10-8", "-M0", "-M1000"}) {
+    Settings settings = new_settings();
+    Random random;
+    EXPECT_TRUE(apply_option(argument, &settings, &random)) << argument;
+    EXPECT_NE(settings.refused, nullptr) << argument;
+  }
+  for (const char* argument : {"-Raabb", "-Ra-b-", "-M8", "-M8-10"}) {
+    Settings settings = new_settings();
+    Random random;
+    apply_option(argument, &settings, &random);
+    EXPECT_EQ(settings.refused, nullptr) << argument;
+  }
+}
+
 TEST(OptionTest, SeedOptionReplacesTheState) {
   Settings settings = new_settings();
   Random random;
