@@ -26,9 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // What the console prints for `-N<count> -I -S<seed> -L<lines> -W<width>`,
-// and -F when fluent, composed through the library.
+// and -F when fluent, -R<scheme> and -M<least>-<most> where given, composed
+// through the library (a vocabulary with a scheme heard first).
 std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, int32_t width, int count,
-                     bool fluent = false) {
+                     bool fluent = false, const char* scheme = "", int32_t least = 0, int32_t most = 0) {
   versifax_options* options;
   std::string out;
   versifax_composer* composer;
@@ -37,6 +38,8 @@ std::string composed(const versifax_poet* poet, uint32_t seed, int32_t lines, in
   versifax_options_set_lines(options, lines);
   versifax_options_set_width(options, width);
   versifax_options_set_fluent(options, fluent);
+  EXPECT_EQ(versifax_options_set_scheme(options, scheme), VERSIFAX_OK);
+  EXPECT_EQ(versifax_options_set_syllables(options, least, most), VERSIFAX_OK);
   EXPECT_EQ(versifax_new_composer(poet, &composer, &message), VERSIFAX_OK);
   for (int i = 0; i < count; ++i) {
     const char* poem;
@@ -527,29 +530,6 @@ TEST(LibraryMemoryTest, LoadingAndReleasingAThousandTimesHoldsNoMoreThanOnce) {
 
 namespace {
 
-// What the console prints for `-N<count> -I -S<seed> -R<scheme> -M<least>-<most>`,
-// composed through the library from a vocabulary heard first.
-std::string rhymed(const versifax_poet* poet, uint32_t seed, const char* scheme, int32_t least, int32_t most,
-                   int count) {
-  versifax_options* options;
-  versifax_composer* composer;
-  std::string out;
-  EXPECT_EQ(versifax_new_options(&options, nullptr), VERSIFAX_OK);
-  EXPECT_EQ(versifax_options_set_scheme(options, scheme), VERSIFAX_OK);
-  EXPECT_EQ(versifax_options_set_syllables(options, least, most), VERSIFAX_OK);
-  EXPECT_EQ(versifax_new_composer(poet, &composer, nullptr), VERSIFAX_OK);
-  for (int i = 0; i < count; ++i) {
-    const char* poem;
-    size_t length;
-    out += "\n\n-S" + std::to_string(seed) + "\n";
-    EXPECT_EQ(versifax_compose_with_options(composer, &seed, options, &poem, &length, nullptr), VERSIFAX_OK);
-    out.append(poem, length);
-  }
-  versifax_free_composer(composer);
-  versifax_free_options(options);
-  return out;
-}
-
 bool library_hears() {
   versifax_poet* poet;
   std::string path = VERSIFAX_EXAMPLES "/circus.txt";
@@ -577,7 +557,8 @@ TEST(RhymeLibraryTest, ComposesWhatTheConsolePrintsWithASchemeAndACount) {
     std::vector<std::string> args = {"-N300", "-I", "-S77"};
     if (c.scheme[0] != '\0') args.push_back(std::string("-R") + c.scheme);
     if (c.most > 0) args.push_back("-M" + std::to_string(c.least) + "-" + std::to_string(c.most));
-    EXPECT_EQ(rhymed(poet, 77, c.scheme, c.least, c.most, 300), console(path, args)) << c.file << " " << c.scheme;
+    EXPECT_EQ(composed(poet, 77, 6, 60, 300, false, c.scheme, c.least, c.most), console(path, args))
+        << c.file << " " << c.scheme;
     versifax_free_poet(poet);
   }
 }

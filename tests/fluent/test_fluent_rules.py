@@ -5,16 +5,16 @@ failure names the vocabulary, the seed of the poem, the line and the rule.
     VERSIFAX_BINARY=build/versifax python3 -m unittest tests/fluent/test_fluent_rules.py
 """
 
-import importlib.util
 import os
 import subprocess
+import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-spec = importlib.util.spec_from_file_location("fluency", os.path.join(ROOT, "bench", "fluency.py"))
-fluency = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fluency)
+# The reader of bench/fluency.py, imported from its folder.
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import fluency  # noqa: E402
 
 # The rules of a fluent line, by the name of the slip that breaks each.
 RULES = {
