@@ -63,7 +63,10 @@ struct FittingLists {
   int32_t sizes[most_looked_up_pairs];
 };
 
-FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object) {
+// Always inline: out of line, as its two callers would leave it, an exact
+// poem costs 8 instructions a line more (callgrind, poet.txt).
+[[gnu::always_inline]] inline FittingLists fitting_lists(const PoetData* poet, const PhraseSlot& subject,
+                                                         const PhraseSlot& object) {
   FittingLists found;
   for (int32_t s = 0; s < subject.type_count; ++s)
     for (int32_t o = 0; o < object.type_count; ++o) {

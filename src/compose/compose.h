@@ -27,6 +27,13 @@ struct PhraseSlot {
   const PhraseForms* noun_forms;  // always the noun's own; null without forms
 };
 
+// What a phrase named on the line before: its noun (-1 for none) and quality.
+// A phrase that names the same again is written as its pronoun.
+struct Mention {
+  int32_t noun_index;
+  const PhraseEntry* quality;
+};
+
 // The two buffers a phrase made of a possessive form and a quality is written
 // into, each phrase_buffer_size bytes.
 struct PhraseBuffers {

@@ -26,7 +26,7 @@ const char* choose_exclamation(const PoetData* poet, Random* random) {
 
 // Whether the slot holds what it held on the line before: then the phrase
 // becomes a pronoun.
-bool carries_over(const PhraseSlot& slot, const PhraseSlot& previous) {
+bool carries_over(const PhraseSlot& slot, const Mention& previous) {
   return slot.noun_index == previous.noun_index && slot.quality == previous.quality;
 }
 
@@ -35,8 +35,9 @@ PronounRow pronoun_row(Role role) { return role == role_subject ? pronoun_subjec
 
 // The text of an entry in `role`: its form for that role in a fluent line,
 // or its text as written.
-const char* text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
-  return fluent && forms != nullptr ? forms->texts[role] : entry->text;
+std::string_view text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
+  return fluent && forms != nullptr ? std::string_view(forms->texts[role])
+                                    : std::string_view(entry->text, entry->length);
 }
 
 // The owner's possessive form that a fluent line writes in front of a
@@ -60,16 +61,16 @@ inline const char* phrase_of(PhraseSlot* slot, Role role, bool as_pronoun, bool 
     return form;
   }
   if (slot->quality == nullptr) {
-    const char* text = text_in_role(slot->noun, slot->forms, role, fluent);
-    *length = std::strlen(text);
-    return text;
+    std::string_view text = text_in_role(slot->noun, slot->forms, role, fluent);
+    *length = text.size();
+    return text.data();
   }
-  const char* quality = text_in_role(slot->quality, slot->forms, role, fluent);
+  std::string_view quality = text_in_role(slot->quality, slot->forms, role, fluent);
   char* out = owner_named ? append(slot->phrase, owner_form(*slot), std::strlen(owner_form(*slot)))
                           : append(slot->phrase, pronoun(pronoun_possessive, slot->noun_gender),
                                    pronoun_length(pronoun_possessive, slot->noun_gender));
   *out++ = ' ';
-  out = append(out, quality, std::strlen(quality));
+  out = append(out, quality.data(), quality.size());
   *out = '\0';
   *length = static_cast<size_t>(out - slot->phrase);
   return slot->phrase;
@@ -98,9 +99,11 @@ bool is_object_pronoun(const char* text, size_t length, const PhraseSlot& slot) 
 // and a quality's phrase whose possessive could be taken for the other
 // role's names its owner ("the cattle's bones"). Returns false for a fluent
 // line where an owner gives no possessive form to name it by, which is then
-// better drawn again.
-inline bool fill(Fillers* fillers, PhraseSlot* subject, const PhraseSlot& previous_subject, PhraseSlot* object,
-                 const PhraseSlot& previous_object, bool fluent) {
+// better drawn again. Always inline: called out of line, as the compiler
+// leaves a function with several callers, an exact poem costs 51
+// instructions a line more (callgrind, -N2000 less -N0, poet.txt).
+[[gnu::always_inline]] inline bool fill(Fillers* fillers, PhraseSlot* subject, const Mention& previous_subject,
+                                        PhraseSlot* object, const Mention& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);
   bool object_pronoun = carries_over(*object, previous_object);
   if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
@@ -325,8 +328,8 @@ bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const Phrase
 // number `count`, what it says kept in said[count]. The line is drawn again
 // while it breaks a rule: with another verb while more than one fits (and
 // then also while its verb rests), then with new phrases.
-const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, const PhraseSlot& previous_subject,
-                                  PhraseSlot* object, const PhraseSlot& previous_object, Random* random, LineSaid* said,
+const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, const Mention& previous_subject,
+                                  PhraseSlot* object, const Mention& previous_object, Random* random, LineSaid* said,
                                   int32_t count, Fillers* fillers, const char** exclamation) {
   LineBudget budget;
   keep_roles_apart(poet, subject, object, random);
@@ -551,8 +554,8 @@ bool line_fits(const PoetData* poet, const LineAim& aim, int32_t verb, const Phr
 }
 
 // Adds the verbs that fit the phrases and end right to the candidates.
-void weigh_verbs(const PoetData* poet, const LineAim& aim, PhraseSlot* subject, const PhraseSlot& previous_subject,
-                 PhraseSlot* object, const PhraseSlot& previous_object, const LineSaid* said, int32_t count,
+void weigh_verbs(const PoetData* poet, const LineAim& aim, PhraseSlot* subject, const Mention& previous_subject,
+                 PhraseSlot* object, const Mention& previous_object, const LineSaid* said, int32_t count,
                  const char* exclamation, int32_t subject_noun, ObjectChoice object_choice, Candidates* found) {
   int32_t verbs[most_fitting_weighed];
   int32_t fitting = fitting_verbs(poet, *subject, *object, verbs, most_fitting_weighed);
@@ -597,7 +600,7 @@ bool object_carries(const PoetData* poet, const ObjectChoice& choice, int32_t ty
 // three steps; leaves the line as drawn where none does. The phrases,
 // fillers, exclamation and said[count] are those of the line chosen.
 const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEntry* drawn, PhraseSlot* subject,
-                          const PhraseSlot& previous_subject, PhraseSlot* object, const PhraseSlot& previous_object,
+                          const Mention& previous_subject, PhraseSlot* object, const Mention& previous_object,
                           Random* random, LineSaid* said, int32_t count, Fillers* fillers, const char** exclamation) {
   {
     FillerSounds heard = hear_fillers(poet, *aim.sound, *subject, *object, *fillers);
@@ -760,6 +763,23 @@ void keep_line(const Metre& metre, SchemeState* state, int32_t line, const LineS
   state->used_count = std::min(state->letters_taken, most_scheme_letters);
 }
 
+// The verb of line number `line` of a poem with a metre, chosen among those
+// that end as its aim asks from the fluent line drawn (aim_line); keeps what
+// it gives the scheme.
+const VerbEntry* line_by_sound(const PoetData* poet, const Metre& metre, SchemeState* scheme, const VerbEntry* drawn,
+                               PhraseSlot* subject, const Mention& previous_subject, PhraseSlot* object,
+                               const Mention& previous_object, Random* random, LineSaid* said, int32_t line,
+                               Fillers* fillers, const char** exclamation) {
+  if (metre.scheme_length > 0 && line % metre.scheme_length == 0) std::fill(scheme->rhymes, scheme->rhymes + 26, -1);
+  LineAim aim = line_aim(metre, *scheme, line);
+  const VerbEntry* verb = aim_line(poet, aim, drawn, subject, previous_subject, object, previous_object, random, said,
+                                   line, fillers, exclamation);
+  FillerSounds heard = hear_fillers(poet, *metre.sound, *subject, *object, *fillers);
+  keep_line(metre, scheme, line,
+            line_sound(*metre.sound, static_cast<int32_t>(verb - poet->verbs), *subject, *fillers, heard));
+  return verb;
+}
+
 // After each line: a new noun or quality for one phrase, an exchange, or nothing.
 void change_cast(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   int32_t change = random_below(random, 100);
@@ -796,9 +816,12 @@ LineSaid* new_lines_said(Session* session) {
   return allocate_array<LineSaid>(session, &session->arena, most_lines, nullptr);
 }
 
-size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
-                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said, const Metre* metre) {
-  SchemeState scheme{};
+namespace {
+
+// The poem's lines; `scheme` is what a `metre` has given them, null without one.
+size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                     int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said, const Metre* metre,
+                     SchemeState* scheme) {
   PhraseSlot subject{};
   PhraseSlot object{};
   subject.phrase = phrases.subject;
@@ -806,10 +829,8 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
   pick_noun(poet, &subject, random);
   pick_noun(poet, &object, random);
   // The first line compares with no noun at all: its phrases are written in full.
-  PhraseSlot previous_subject{};
-  PhraseSlot previous_object{};
-  previous_subject.noun_index = -1;
-  previous_object.noun_index = -1;
+  Mention previous_subject{-1, nullptr};
+  Mention previous_object{-1, nullptr};
 
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
@@ -821,16 +842,9 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
     if (fluent) {
       verb = draw_fluent_line(poet, &subject, previous_subject, &object, previous_object, random, said, line, &fillers,
                               &exclamation);
-      if (metre != nullptr) {
-        if (metre->scheme_length > 0 && line % metre->scheme_length == 0)
-          std::fill(scheme.rhymes, scheme.rhymes + 26, -1);
-        LineAim aim = line_aim(*metre, scheme, line);
-        verb = aim_line(poet, aim, verb, &subject, previous_subject, &object, previous_object, random, said, line,
-                        &fillers, &exclamation);
-        FillerSounds heard = hear_fillers(poet, *metre->sound, subject, object, fillers);
-        keep_line(*metre, &scheme, line,
-                  line_sound(*metre->sound, static_cast<int32_t>(verb - poet->verbs), subject, fillers, heard));
-      }
+      if (metre != nullptr)
+        verb = line_by_sound(poet, *metre, scheme, verb, &subject, previous_subject, &object, previous_object, random,
+                             said, line, &fillers, &exclamation);
     } else {
       verb = choose_verb(poet, &subject, &object, random).verb;
       exclamation = choose_exclamation(poet, random);
@@ -843,10 +857,22 @@ size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phras
       break;
     }
     w += written;
-    previous_subject = subject;
-    previous_object = object;
+    previous_subject = Mention{subject.noun_index, subject.quality};
+    previous_object = Mention{object.noun_index, object.quality};
     change_cast(poet, &subject, &object, random);
   }
   if (w != poem_buffer) w[-2] = '.';
   return static_cast<size_t>(w - poem_buffer);
+}
+
+}  // namespace
+
+size_t compose_poem(char* poem_buffer, const PoetData* poet, PhraseBuffers phrases, Random* random,
+                    int32_t lines_per_poem, int32_t width, bool fluent, LineSaid* said, const Metre* metre) {
+  // The scheme's state is made only for a poem with a metre: an exact poem
+  // would pay 30 instructions a line to clear it.
+  if (metre == nullptr)
+    return compose_lines(poem_buffer, poet, phrases, random, lines_per_poem, width, fluent, said, nullptr, nullptr);
+  SchemeState scheme{};
+  return compose_lines(poem_buffer, poet, phrases, random, lines_per_poem, width, fluent, said, metre, &scheme);
 }

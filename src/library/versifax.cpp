@@ -384,8 +384,10 @@ int versifax_compose_with_options(versifax_composer* composer, uint32_t* seed, c
   }
   Random random;
   random_seed(&random, *seed);
-  Metre metre{sound, options->scheme, static_cast<int32_t>(std::strlen(options->scheme)), options->least_syllables,
-              options->most_syllables};
+  Metre metre{};
+  if (metred)
+    metre = Metre{sound, options->scheme, static_cast<int32_t>(std::strlen(options->scheme)), options->least_syllables,
+                  options->most_syllables};
   *length = compose_poem(composer->buffer, composer->data, composer->phrases, &random, options->lines, options->width,
                          fluent, fluent ? composer->fluent->said : nullptr, metred ? &metre : nullptr);
   *seed = random.state;

@@ -39,6 +39,7 @@ NounLine parse_noun_line(Session* session, const char* line, PhraseEntry* entry,
   int64_t declared = std::count(line, end, '/') - 1;
   NounLine read{text_length, markers != 0, declared >= 1, declared};
   entry->text = copy_text(session, &session->arena, line, text_length);
+  entry->length = text_length;
   entry->gender = gender;
   entry->type_indices = entry->inline_types;
   entry->type_count = 0;

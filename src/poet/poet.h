@@ -27,6 +27,7 @@ struct VerbEntry {
 // itself, so that drawing a noun reads one cache line in the common case.
 struct PhraseEntry {
   char* text;             // the line's characters before its first "("
+  size_t length;          // of text, which every exact line copies
   int32_t* type_indices;  // distinct and ascending: inline_types, or an array of their own
   Gender gender;
   int32_t type_count;
