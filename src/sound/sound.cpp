@@ -116,6 +116,16 @@ bool find_call(void* library, const char* name, Call* call) {
   return found != nullptr;
 }
 
+// espeak-ng finds a voice by its language's name only after reading every
+// voice file it has (5 ms); its English voice, the default, opens at once by
+// its file's name (0.3 ms), where this espeak-ng keeps it there.
+constexpr char english_voice_file[] = "gmw/en";
+
+bool set_voice(const char* voice) {
+  if (std::strcmp(voice, "en") == 0 && espeak.set_voice(english_voice_file) == EE_OK) return true;
+  return espeak.set_voice(voice) == EE_OK;
+}
+
 // Opens espeak-ng and starts it, once; whether it could be. REQUIRES:
 // espeak_lock held.
 bool start_espeak() {
@@ -152,7 +162,7 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
   std::lock_guard<std::mutex> guard(espeak_lock);
   if (!start_espeak() || std::strlen(voice) >= sizeof espeak_voice) return -1;
   if (std::strcmp(voice, espeak_voice) != 0) {
-    if (espeak.set_voice(voice) != EE_OK) {
+    if (!set_voice(voice)) {
       espeak_voice[0] = '\0';
       return -1;
     }
