@@ -17,20 +17,20 @@ struct Piece {
 };
 
 // Where in the template `text` its last placeholder ends, and which it is;
-// 0 and -1 for a template without one.
+// 0 and -1 for a template without one. A placeholder holds no "*" past its
+// first byte, so the last one begins at the last "*" that begins one.
 size_t after_last_placeholder(std::string_view text, int32_t* which) {
-  size_t end = 0;
-  *which = -1;
-  for (int32_t placeholder = 0; placeholder < 5; ++placeholder) {
-    size_t at = text.rfind(placeholder_names[placeholder]);
-    if (at == std::string_view::npos) continue;
-    size_t placeholder_end = at + static_cast<size_t>(placeholder_length(placeholder));
-    if (placeholder_end > end) {
-      end = placeholder_end;
-      *which = placeholder;
+  for (size_t at = text.rfind('*'); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : text.rfind('*', at - 1))
+    for (int32_t placeholder = 0; placeholder < 5; ++placeholder) {
+      auto length = static_cast<size_t>(placeholder_length(placeholder));
+      if (text.substr(at, length) == placeholder_names[placeholder]) {
+        *which = placeholder;
+        return at + length;
+      }
     }
-  }
-  return end;
+  *which = -1;
+  return 0;
 }
 
 // How many times the template `text` holds `placeholder`.
