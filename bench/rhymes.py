@@ -10,7 +10,8 @@ and the like) and prints, for its lines:
 - pairs: the pairs of lines the scheme asks to rhyme (each line with the
   first of its letter in its repetition of the scheme);
 - rhyme: of them, those whose last words end in the same sounds from their
-  last stressed vowel on and are different words;
+  last stressed vowel on, are different words, and differ in the sound
+  before that vowel (so "more" and "evermore" do not rhyme);
 - free: lines of a letter that do not rhyme with its first line, composed
   freely where no line could end right;
 - within: with -M, the lines whose syllables keep the count.
@@ -85,6 +86,25 @@ def rhyme_of(phonemes):
     return "".join(c for c in phonemes[start:] if c not in STRESS and c not in BOUNDARY)
 
 
+def onset_of(phonemes):
+    """The consonants before the rhyme in its word ("sl" in "sleeve"), "" where the word begins with it."""
+    found = nuclei(phonemes)
+    if not found:
+        return ""
+    stressed = [at for at, s in found if s]
+    at = stressed[-1] if stressed else found[-1][0]
+    onset = ""
+    while at > 0:
+        at -= 1
+        c = phonemes[at]
+        if c in STRESS or c == "|":
+            continue
+        if c in VOWELS or c in BOUNDARY or 0x2B0 <= ord(c) <= 0x2FF:
+            break
+        onset = c + onset
+    return onset
+
+
 def last_word(line):
     words = re.findall(r"[\w'-]+", line)
     return words[-1] if words else ""
@@ -134,7 +154,8 @@ def main(argv):
                     continue
                 pairs += 1
                 other = first[letter]
-                if word.lower() != other.lower() and rhyme_of(hear(word)) == rhyme_of(hear(other)) != "":
+                if (word.lower() != other.lower() and rhyme_of(hear(word)) == rhyme_of(hear(other)) != ""
+                        and onset_of(hear(word)) != onset_of(hear(other))):
                     rhymed += 1
         if count:
             least, _, most = count.partition("-")

@@ -10,6 +10,7 @@
 
 #include "compose/compose.h"
 #include "poet/pronouns.h"
+#include "sound/poet_sound.h"
 
 /// Fills the placeholders' texts of a line from its phrases, as the
 /// composer's own lines are filled; false for a fluent line whose possessive
@@ -44,11 +45,11 @@ constexpr int32_t most_scheme_letters = 64;
 
 // What the scheme has given a poem so far.
 struct SchemeState {
-  int32_t rhymes[26];                           // of each letter in this repetition; -1 none yet
-  std::string_view words[most_scheme_letters];  // the last word of each line of this repetition
-  int32_t used[most_scheme_letters];            // the rhymes the latest letters took
-  int32_t used_count;                           // of them, up to most_scheme_letters
-  int32_t letters_taken;                        // in the whole poem
+  int32_t rhymes[26];                      // of each letter in this repetition; -1 none yet
+  TextSound endings[most_scheme_letters];  // how each line of this repetition ends
+  int32_t used[most_scheme_letters];       // the rhymes the latest letters took
+  int32_t used_count;                      // of them, up to most_scheme_letters
+  int32_t letters_taken;                   // in the whole poem
 };
 
 /// The verb of line number `line` of a poem with a metre: the fluent line

@@ -58,7 +58,7 @@ TextSound quality_sound(const PoetData* poet, const PoetSound& sound, const Phra
     if (quality >= type.qualities && quality < type.qualities + type.quality_count)
       return sound.qualities[t][quality - type.qualities].roles[role];
   }
-  return TextSound{-1, 0, "", 0};
+  return TextSound{-1, 0, "", 0, 0};
 }
 
 // The sound of the phrase `text` written from `slot` for `role`: a pronoun,
@@ -88,8 +88,7 @@ FillerSounds hear_fillers(const PoetData* poet, const PoetSound& sound, const Ph
 
 // How a line ends and how long it is, the exclamation left out.
 struct LineSound {
-  int32_t rhyme;
-  std::string_view word;
+  TextSound end;  // of the text that ends it
   int32_t syllables;
 };
 
@@ -99,19 +98,20 @@ LineSound line_sound(const PoetSound& sound, int32_t verb, const PhraseSlot& sub
   int32_t syllables = template_sound.syllables;
   for (int32_t p = 0; p < 5; ++p) syllables += template_sound.uses[p] * heard.texts[p].syllables;
   const TextSound& end = template_sound.ends_in < 0 ? template_sound.tail : heard.texts[template_sound.ends_in];
-  return LineSound{end.rhyme, std::string_view(end.last_word, static_cast<size_t>(end.last_word_length)), syllables};
+  return LineSound{end, syllables};
 }
 
 // Whether a line's ending is what the aim asks: the letter's rhyme in
 // another word, or, for its first line, a rhyme other words share that no
 // recent letter took.
-bool ends_right(const LineAim& aim, int32_t rhyme, std::string_view word) {
+bool ends_right(const LineAim& aim, const TextSound& end) {
   if (!aim.rhymes) return true;
+  int32_t rhyme = end.rhyme;
   if (rhyme < 0) return false;
   if (aim.rhyme >= 0) {
     if (rhyme != aim.rhyme) return false;
     for (int32_t k = 0; k < aim.position; ++k)
-      if (aim.scheme[k] == aim.scheme[aim.position] && same_word(word, aim.state->words[k])) return false;
+      if (aim.scheme[k] == aim.scheme[aim.position] && same_ending(end, aim.state->endings[k])) return false;
     return true;
   }
   if (!aim.sound->shared[rhyme]) return false;
@@ -183,8 +183,7 @@ bool line_fits(const PoetData* poet, const LineAim& aim, int32_t verb, const Phr
                const PhraseSlot& object, const Fillers& fillers, const FillerSounds& heard, bool clear,
                const LineSaid* said, int32_t count, bool resting_verbs, const char** exclamation) {
   LineSound line = line_sound(*aim.sound, verb, subject, fillers, heard);
-  if (!clear || !ends_right(aim, line.rhyme, line.word) || !keeps_count(poet, aim, line.syllables, exclamation))
-    return false;
+  if (!clear || !ends_right(aim, line.end) || !keeps_count(poet, aim, line.syllables, exclamation)) return false;
   LineSaid says{&poet->verbs[verb], role_said(subject, fillers.pronoun_subject),
                 role_said(object, fillers.pronoun_object)};
   return !breaks_a_rule(says, subject, object, fillers, said, count, resting_verbs);
@@ -242,7 +241,7 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
   {
     FillerSounds heard = hear_fillers(poet, *aim.sound, *subject, *object, *fillers);
     LineSound line = line_sound(*aim.sound, static_cast<int32_t>(drawn - poet->verbs), *subject, *fillers, heard);
-    if (ends_right(aim, line.rhyme, line.word) && keeps_count(poet, aim, line.syllables, exclamation)) return drawn;
+    if (ends_right(aim, line.end) && keeps_count(poet, aim, line.syllables, exclamation)) return drawn;
   }
   PhraseSlot drawn_subject = *subject;
   PhraseSlot drawn_object = *object;
@@ -262,13 +261,16 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
   ObjectChoice rhyming[most_candidates];
   int32_t rhyming_count = 0;
   if (found.count == 0) {
-    auto text_ends_right = [&](const TextSound& text) {
-      return !aim.rhymes ||
-             ends_right(aim, text.rhyme, std::string_view(text.last_word, static_cast<size_t>(text.last_word_length)));
-    };
+    auto text_ends_right = [&](const TextSound& text) { return !aim.rhymes || ends_right(aim, text); };
+    // A quality is written with its owner's possessive ("its crew"): the
+    // owner is a phrase of the line before, which the poem has named, so
+    // that the possessive owns something a reader knows.
     auto add_quality = [&](int32_t type, int32_t q) {
-      int32_t owner;
-      if (nouns_of_type(poet, type, -1, &owner, 1, random) == 1) rhyming[rhyming_count++] = {owner, type, q};
+      for (int32_t owner : {previous_object.noun_index, previous_subject.noun_index})
+        if (owner >= 0 && noun_carries(poet->nouns[owner], type)) {
+          rhyming[rhyming_count++] = {owner, type, q};
+          return;
+        }
     };
     if (listed != nullptr) {
       int32_t at = listed_count > 0 ? random_below(random, listed_count) : 0;
@@ -311,9 +313,7 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
     int32_t tail_count = 0;
     auto add_tail = [&](int32_t verb, int32_t person) {
       const VerbSound& heard = verb_sound(*aim.sound, verb, false, static_cast<Person>(person));
-      std::string_view word(heard.tail.last_word, static_cast<size_t>(heard.tail.last_word_length));
-      if (heard.ends_in < 0 && ends_right(aim, heard.tail.rhyme, word))
-        tails[tail_count++] = Tail{verb, person, kept_object};
+      if (heard.ends_in < 0 && ends_right(aim, heard.tail)) tails[tail_count++] = Tail{verb, person, kept_object};
     };
     if (listed != nullptr) {
       for (int32_t k = 0; k < listed_count && tail_count < most_candidates; ++k)
@@ -393,10 +393,10 @@ void keep_line(const Metre& metre, SchemeState* state, int32_t line, const LineS
   if (metre.scheme_length == 0) return;
   int32_t position = line % metre.scheme_length;
   char letter = metre.scheme[position];
-  state->words[position] = heard.word;
-  if (letter == '-' || state->rhymes[letter - 'a'] >= 0 || heard.rhyme < 0) return;
-  state->rhymes[letter - 'a'] = heard.rhyme;
-  state->used[state->letters_taken++ % most_scheme_letters] = heard.rhyme;
+  state->endings[position] = heard.end;
+  if (letter == '-' || state->rhymes[letter - 'a'] >= 0 || heard.end.rhyme < 0) return;
+  state->rhymes[letter - 'a'] = heard.end.rhyme;
+  state->used[state->letters_taken++ % most_scheme_letters] = heard.end.rhyme;
   state->used_count = std::min(state->letters_taken, most_scheme_letters);
 }
 

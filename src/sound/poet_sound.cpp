@@ -195,8 +195,7 @@ namespace {
 // What the census knows of one rhyme: the first word heard in it, and
 // whether another word is.
 struct RhymeWords {
-  const char* word;
-  int32_t word_length;
+  const TextSound* first;  // null before any
   bool shared;
 };
 
@@ -240,8 +239,7 @@ void mark_shared_rhymes(Session* session, const PoetData& poet, PoetSound* sound
     TextSound& seen = first[ending.rhyme];
     if (seen.last_word == nullptr)
       seen = ending;
-    else if (!same_word(std::string_view(seen.last_word, static_cast<size_t>(seen.last_word_length)),
-                        std::string_view(ending.last_word, static_cast<size_t>(ending.last_word_length))))
+    else if (!same_ending(seen, ending))
       sound->shared[ending.rhyme] = true;
   });
 }
@@ -308,11 +306,13 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
   // Each text's rhyme, as an index into the distinct rhymes, and syllables.
   auto rhyme_of_text = allocate_array<int32_t>(session, &session->scratch, texts.count, nullptr);
   auto syllables_of_text = allocate_array<int32_t>(session, &session->scratch, texts.count, nullptr);
+  auto onset_of_text = allocate_array<uint64_t>(session, &session->scratch, texts.count, nullptr);
   auto rhymes = allocate_array<Rhyme>(session, &session->arena, texts.count, nullptr);
   StringTable table = new_string_table(session, texts.count);
   for (int32_t k = 0; k < texts.count; ++k) {
     std::string_view heard = phonemes[k] == nullptr ? std::string_view() : std::string_view(phonemes[k]);
     syllables_of_text[k] = syllables_of(heard);
+    onset_of_text[k] = rhyme_onset(heard);
     Rhyme rhyme = rhyme_of(heard);
     if (rhyme.length == 0) {
       rhyme_of_text[k] = -1;
@@ -333,8 +333,8 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
     if (syllables != nullptr) *syllables = syllables_of_text[text];
     if (text_sound == nullptr) return;
     std::string_view word = last_word(piece.text);
-    *text_sound =
-        TextSound{rhyme_of_text[text], syllables_of_text[text], word.data(), static_cast<int32_t>(word.size())};
+    *text_sound = TextSound{rhyme_of_text[text], syllables_of_text[text], word.data(),
+                            static_cast<int32_t>(word.size()), onset_of_text[text]};
   });
   // A tail that rhymes ends the line itself.
   for (int64_t k = 0; k < int64_t{poet.verb_count} * object_placings * person_count; ++k)
@@ -358,6 +358,11 @@ PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* v
   return hear_poet(session, poet, texts, phonemes);
 }
 
+bool same_ending(const TextSound& a, const TextSound& b) {
+  return a.onset == b.onset || same_word(std::string_view(a.last_word, static_cast<size_t>(a.last_word_length)),
+                                         std::string_view(b.last_word, static_cast<size_t>(b.last_word_length)));
+}
+
 RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const PoetSound& sound) {
   auto words = allocate_array<RhymeWords>(session, &session->scratch, sound.rhyme_count, nullptr);
   std::memset(static_cast<void*>(words), 0, static_cast<size_t>(sound.rhyme_count) * sizeof *words);
@@ -365,14 +370,11 @@ RhymeCensus take_rhyme_census(Session* session, const PoetData& poet, const Poet
   int32_t ending_count = 0;
   each_ending(poet, sound, [&](LoneEnding::Kind, int32_t, int32_t, const TextSound& ending) {
     RhymeWords& rhyme = words[ending.rhyme];
-    std::string_view word(ending.last_word, static_cast<size_t>(ending.last_word_length));
     ++ending_count;
-    if (rhyme.word == nullptr) {
-      rhyme.word = ending.last_word;
-      rhyme.word_length = ending.last_word_length;
+    if (rhyme.first == nullptr) {
+      rhyme.first = &ending;
       ++census.endings;
-    } else if (!rhyme.shared &&
-               !same_word(word, std::string_view(rhyme.word, static_cast<size_t>(rhyme.word_length)))) {
+    } else if (!rhyme.shared && !same_ending(ending, *rhyme.first)) {
       rhyme.shared = true;
       ++census.shared;
     }

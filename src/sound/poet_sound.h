@@ -23,7 +23,13 @@ struct TextSound {
   int32_t syllables;
   const char* last_word;  // into the vocabulary's own text, for the same-word rule
   int32_t last_word_length;
+  uint64_t onset;  // the consonants before its rhyme (rhyme_onset), for the same rule
 };
+
+/// Whether two endings of one rhyme would rhyme a word with itself: the
+/// same last word, or the same sound before the rhyme ("more" and
+/// "evermore", "sleep" and "asleep"), which a reader does not hear as a rhyme.
+bool same_ending(const TextSound& a, const TextSound& b);
 
 // The sound of one template a verb's fluent line is written from.
 struct VerbSound {

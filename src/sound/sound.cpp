@@ -195,8 +195,11 @@ int64_t hear(const char* voice, const char* text, char* out, size_t room) {
 #endif
 }
 
-Rhyme rhyme_of(std::string_view phonemes) {
-  // The rhyme begins at the last stressed nucleus, else at the last one.
+namespace {
+
+// Where the rhyme of `phonemes` begins: at the last stressed nucleus, else
+// at the last one; npos where there is none.
+size_t rhyme_start(std::string_view phonemes) {
   size_t last_stressed = std::string_view::npos;
   size_t last_nucleus = std::string_view::npos;
   size_t offset = 0;
@@ -205,7 +208,37 @@ Rhyme rhyme_of(std::string_view phonemes) {
     if (nucleus == 1) last_stressed = offset;
     offset += character.size();
   });
-  size_t start = last_stressed != std::string_view::npos ? last_stressed : last_nucleus;
+  return last_stressed != std::string_view::npos ? last_stressed : last_nucleus;
+}
+
+}  // namespace
+
+uint64_t rhyme_onset(std::string_view phonemes) {
+  size_t at = rhyme_start(phonemes);
+  if (at == std::string_view::npos) return 0;
+  // Back over stress marks and the separators between phonemes, gathering
+  // the consonants, up to a vowel (or the length mark after one), a space
+  // or a pause, or the eighth byte.
+  uint64_t onset = 0;
+  int gathered = 0;
+  while (at > 0) {
+    size_t begin = at - 1;
+    while (begin > 0 && (static_cast<unsigned char>(phonemes[begin]) & 0xC0) == 0x80) --begin;
+    std::string_view character = phonemes.substr(begin, at - begin);
+    at = begin;
+    Mark mark = mark_of(character);
+    if (mark == Mark::stress || character == "|") continue;
+    char32_t code = first_code_point(character);
+    bool modifier = code >= 0x2B0 && code <= 0x2FF;
+    if (mark != Mark::other || modifier || gathered + static_cast<int>(character.size()) > 8) break;
+    for (size_t k = character.size(); k-- > 0;)
+      onset |= uint64_t{static_cast<unsigned char>(character[k])} << (8 * gathered++);
+  }
+  return onset;
+}
+
+Rhyme rhyme_of(std::string_view phonemes) {
+  size_t start = rhyme_start(phonemes);
   Rhyme rhyme{};
   if (start == std::string_view::npos) return rhyme;
   bool full = false;

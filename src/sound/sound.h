@@ -33,6 +33,13 @@ struct Rhyme {
 };
 Rhyme rhyme_of(std::string_view phonemes);
 
+/// The consonants just before the rhyme of phonemes written by hear, in its
+/// word, up to eight bytes of them packed in one number: what a true rhyme
+/// changes ("night" and "light", "leave" and "sleeve"); 0 where the word
+/// begins with the rhyme's vowel or there is no rhyme. Two endings of one
+/// rhyme and one onset ("more" and "evermore") rhyme a word with itself.
+uint64_t rhyme_onset(std::string_view phonemes);
+
 /// The syllables of phonemes written by hear: one for each vowel phoneme
 /// (a diphthong is one, a syllabic consonant counts with its vowel).
 int32_t syllables_of(std::string_view phonemes);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "compose/compose.h"
+#include "support/random.h"
 #include "support/session_test.h"
 
 namespace {
@@ -116,6 +118,41 @@ TEST_F(PoetSoundTest, TheCensusNamesEndingsThatRhymeWithNothingElse) {
     lone.push_back(
         std::string(census.lone[k].sound.last_word, static_cast<size_t>(census.lone[k].sound.last_word_length)));
   EXPECT_EQ(lone, (std::vector<std::string>{"nose", "away", "crown"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A quality chosen for how it ends is written with its owner's possessive
+// ("its crew"), so its owner must be a phrase the line before named: else
+// the possessive owns nothing a reader knows.
+TEST_F(PoetSoundTest, AQualityChosenForItsRhymeBelongsToAPhraseOfTheLineBefore) {
+  for (const char* name : {"circus.txt", "poet.txt"}) {
+    const PoetData* poet = load_file(std::string(VERSIFAX_EXAMPLES "/") + name);
+    PoetSound* sound = hear_vocabulary(&session, *poet, "en");
+    ASSERT_NE(sound, nullptr);
+    PhraseBuffers phrases = new_phrase_buffers(&session, poet);
+    LineSaid* said = new_lines_said(&session);
+    Metre metre{sound, "aabb", 4, 0, 0};
+    std::string poem(poem_buffer_size, '\0');
+    int qualities = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+      Random random;
+      random_seed(&random, seed);
+      compose_poem(poem.data(), poet, phrases, &random, 6, 0, true, said, &metre);
+      for (int32_t line = 1; line < 6; ++line) {
+        const RoleSaid& object = said[line].object;
+        bool is_noun = object.entry >= poet->nouns && object.entry < poet->nouns + poet->noun_count;
+        if (is_noun || object.pronoun) continue;
+        ++qualities;
+        EXPECT_TRUE(object.owner == said[line - 1].subject.owner || object.owner == said[line - 1].object.owner)
+            << name << " seed " << seed << " line " << line + 1 << "\n"
+            << poem.c_str();
+      }
+    }
+    EXPECT_GT(qualities, 10) << name;
+  }
 }
 
 }  // namespace

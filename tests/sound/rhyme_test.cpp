@@ -162,8 +162,8 @@ TEST_F(RhymeTest, TheLinesOfALetterRhymeAndACountIsKeptOnTheRhymingVocabulary) {
     std::string_view a = last_word(lines[k]), b = last_word(lines[k + 1]);
     Rhyme ra = rhyme_of(heard(std::string(a))), rb = rhyme_of(heard(std::string(b)));
     ++pairs;
-    rhymed += !same_word(a, b) && ra.length > 0 &&
-              std::string_view(ra.text, ra.length) == std::string_view(rb.text, rb.length);
+    rhymed += !same_word(a, b) && rhyme_onset(heard(std::string(a))) != rhyme_onset(heard(std::string(b))) &&
+              ra.length > 0 && std::string_view(ra.text, ra.length) == std::string_view(rb.text, rb.length);
   }
   EXPECT_GE(rhymed * 100, pairs * 95) << rhymed << " of " << pairs;
   // Eight to ten syllables, the exclamation counted.

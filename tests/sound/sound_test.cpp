@@ -60,6 +60,30 @@ TEST(RhymeOfPhonemes, ReadsPhonemesWithoutSeparators) {
   EXPECT_EQ(syllables_of("bˈiːt"), 1);  // a length mark goes with its vowel
 }
 
+// The consonants before a rhyme tell a true rhyme ("leave", "sleeve") from
+// a word rhyming with itself inside another ("more", "evermore").
+TEST(RhymeOnset, IsTheConsonantsBeforeTheRhymeInItsWord) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"n|ˈaɪ|t", "l|ˈaɪ|t", false},
+      {"m|ˈɔː", "ˌɛ|v|ə|m|ˈɔː", true},  // the vowel before ends the onset
+      {"l|ˈiː|v", "s|l|ˈiː|v", false},  // a cluster is the whole onset
+      {"s|l|ˈiː|p", "ɐ|s|l|ˈiː|p", true},
+      {"ð|ə ˈeə", "h|ˈeə", false},  // a space ends the word: no onset
+      {"ð|ə ˈeə", "ˈeə", true},
+      {"ð|ə ɹ|ˈaʊ|n|d", "m|ˈɛ|ɹ|i|ɡ|ˌəʊ|ɹ|ˈaʊ|n|d", true},  // a length mark or a vowel stops it
+      {"ɡ|ɹ|ˈaʊ|n|d", "m|ˈɛɹiɡˌəʊɹˈaʊnd", false},           // with or without separators
+      {"mˈɔː", "m|ˈɔː", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rhyme_onset(c.a) == rhyme_onset(c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_EQ(rhyme_onset("ˈeə"), 0u);
+  EXPECT_EQ(rhyme_onset("s|t"), 0u);
+  EXPECT_EQ(rhyme_onset(""), 0u);
+}
+
 TEST(LastWord, LeavesPunctuationOut) {
   EXPECT_EQ(last_word("they carried it off,"), "off");
   EXPECT_EQ(last_word("the cattle's"), "cattle's");
@@ -93,6 +117,18 @@ TEST_F(Hearing, RhymesByTheirEndingSounds) {
   EXPECT_NE(rhyme_heard("the night"), rhyme_heard("the fields"));
   EXPECT_EQ(rhyme_heard("carried it off"), rhyme_heard("a cough"));
   EXPECT_EQ(rhyme_heard("they watched them"), rhyme_heard("the hem"));
+}
+
+TEST_F(Hearing, TellsATrueRhymeFromAWordRhymingWithItself) {
+  auto onset = [](const char* text) {
+    char phonemes[512];
+    EXPECT_GT(hear("en", text, phonemes, sizeof phonemes), 0) << text;
+    return rhyme_onset(phonemes);
+  };
+  EXPECT_NE(onset("begs her not to leave"), onset("up his sleeve"));
+  EXPECT_EQ(onset("once more"), onset("for evermore"));
+  EXPECT_EQ(onset("asleep"), onset("they sleep"));
+  EXPECT_NE(onset("the hat"), onset("like that"));
 }
 
 TEST_F(Hearing, CountsSyllablesAcrossClauses) {
