@@ -243,13 +243,14 @@ test('a slip typed shows its finding at its line, and the edit is kept across a 
   const open = await playground(t);
   const page = await open('#vocabulary=sea.txt&seed=3');
   const sea = readFileSync(examples.find((path) => basename(path) === 'sea.txt'), 'utf8');
-  const number = sea.split('\n').indexOf('the captain(he)/sailor/') + 1;
+  const number = sea.split('\n').findIndex((line) => line.startsWith('the captain(he)/sailor/')) + 1;
   assert.ok(number > 0);
   assert.deepEqual(await findingsList(page), []);
 
   await goToLineEnd(page, number);
   await page.keyboard.type('sailor/');
-  const edited = sea.replace('the captain(he)/sailor/', 'the captain(he)/sailor/sailor/');
+  const captain = sea.split('\n')[number - 1];
+  const edited = sea.replace(captain, `${captain}sailor/`);
   const expected = reportFindings(run(writeScratchFile(scratch(t), 'sea.txt', edited), ['-C']).toString());
   assert.ok(expected.some((finding) => finding.startsWith(`Line ${number}: `)));
   await page.waitForFunction((n) => document.querySelector('#finding-count').textContent === String(n), {}, expected.length);
