@@ -302,12 +302,13 @@ test('a vocabulary that does not load shows the loader\'s message, at the line t
   await page.waitForFunction(() => document.querySelector('#load-failure').hidden);
 
   // A noun without its gender marker stops the load at its line.
-  const noun = sea.split('\n').indexOf('the captain(he)/sailor/') + 1;
+  const noun = sea.split('\n').findIndex((line) => line.startsWith('the captain(he)/sailor/')) + 1;
   await goToLineEnd(page, noun);
   await page.keyboard.press('Home');
   for (let i = 0; i < 'the captain'.length; ++i) await page.keyboard.press('ArrowRight');
   for (let i = 0; i < '(he)'.length; ++i) await page.keyboard.press('Delete');
   const genderless = sea.replace('the captain(he)/sailor/', 'the captain/sailor/');
+  assert.notEqual(genderless, sea);
   const trouble = run(writeScratchFile(folder, 'gender.txt', genderless), ['-S1', '-N1']).toString();
   assert.match(trouble, /^Trouble on line:\n/);
   await page.waitForFunction((m) => document.querySelector('#load-message').textContent === m, {}, trouble);
