@@ -28,6 +28,8 @@ for what the same role was on the line before):
 - inside: one role's phrase inside the other's ("the girl with the red
   scarf kept the red scarf");
 - particles: a pronoun object after a particle where a phrase would stand
+- exclaimed again: a line that begins with an exclamation an earlier line of
+  its poem began with;
   ("They carried off it", "we put out it by the door"), at the line's end or
   before a preposition or "and";
 - one speaker: i and we in the two roles ("I wait for us");
@@ -238,12 +240,12 @@ def gender_of(role):
 
 
 SLIPS = ["repeated", "both roles", "clashes", "one entry", "one gender", "said again", "swapped", "echoes", "possessives", "inside", "particles",
-         "one speaker", "verbs twice", "unread"]
+         "one speaker", "exclaimed again", "verbs twice", "unread"]
 
 
 def slips_of_poem(vocabulary, lines):
     """The slips of each line of a poem, as a set of names of SLIPS, in order."""
-    seen, said, verbs = set(), set(), set()
+    seen, said, verbs, exclaimed = set(), set(), set(), set()
     before = None  # the line before: its verb and the entries of its roles
     for line in lines:
         slips = set()
@@ -251,6 +253,9 @@ def slips_of_poem(vocabulary, lines):
         for exclamation in vocabulary.exclamations:
             if body.startswith(exclamation + " "):
                 body = body[len(exclamation) + 1:]
+                if exclamation in exclaimed:
+                    slips.add("exclaimed again")
+                exclaimed.add(exclamation)
                 break
         if body in seen:
             slips.add("repeated")
@@ -331,7 +336,8 @@ def main():
           f"{counts['said again']} said again, {counts['swapped']} swapped, {counts['echoes']} echoes, "
           f"{counts['possessives']} possessives of the other role's gender, {counts['inside']} phrases inside "
           f"the other, {counts['particles']} pronoun objects after a particle, {counts['one speaker']} with one "
-          f"speaker in both roles, {counts['verbs twice']} verbs used twice, {counts['unread']} unread")
+          f"speaker in both roles, {counts['exclaimed again']} exclaimed again, {counts['verbs twice']} verbs used "
+          f"twice, {counts['unread']} unread")
 
 
 if __name__ == "__main__":

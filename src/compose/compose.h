@@ -92,7 +92,8 @@ void place_quality(const PoetData* poet, PhraseSlot* slot, int32_t type, int32_t
 VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
 // What a fluent poem keeps of each line so far, to find a line that reads or
-// says again what an earlier one did: its verb, and for each role the entry
+// says again what an earlier one did: its verb, its exclamation, and for
+// each role the entry
 // behind it (the quality if the phrase has one, else the noun), the gender
 // of the owner its possessive names, and whether it was written as a pronoun.
 struct RoleSaid {
@@ -105,6 +106,7 @@ struct LineSaid {
   const VerbEntry* verb;
   RoleSaid subject;
   RoleSaid object;
+  const char* exclamation;  // null for none
 };
 
 // A poem's lines are two bytes at least (",\n"): so many fit in a poem.

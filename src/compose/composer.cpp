@@ -172,6 +172,12 @@ constexpr int32_t most_object_redraws = 16;
 // uses it again while another verb fits.
 constexpr int32_t verb_rest_lines = 5;
 
+// A fluent line draws its exclamation again this many times while an
+// earlier line of the poem has it, then takes none: a call said twice reads
+// as a stammer. With three exclamations and two taken, four draws all miss
+// a new one once in 81 lines.
+constexpr int32_t most_exclamation_draws = 4;
+
 // What a line may still draw.
 struct LineBudget {
   int32_t verb_redraws = most_verb_redraws;
@@ -280,6 +286,25 @@ bool holds_the_other(const Fillers& fillers) {
                                          : holds_words(object, object_length, subject, subject_length);
 }
 
+// Whether an earlier line of the poem, of `count` in `said`, began with
+// `exclamation`.
+bool exclaimed_before(const char* exclamation, const LineSaid* said, int32_t count) {
+  for (int32_t k = 0; k < count; ++k)
+    if (said[k].exclamation != nullptr && std::strcmp(said[k].exclamation, exclamation) == 0) return true;
+  return false;
+}
+
+// The exclamation of fluent line number `count`: none, or one no earlier
+// line of the poem has.
+const char* choose_fresh_exclamation(const PoetData* poet, Random* random, const LineSaid* said, int32_t count) {
+  const char* exclamation = choose_exclamation(poet, random);
+  for (int32_t k = 0; k < most_exclamation_draws && exclamation != nullptr; ++k) {
+    if (!exclaimed_before(exclamation, said, count)) return exclamation;
+    exclamation = choose_exclamation(poet, random);
+  }
+  return exclamation != nullptr && exclaimed_before(exclamation, said, count) ? nullptr : exclamation;
+}
+
 // The phrases, the verb, the exclamation and the fillers of fluent line
 // number `count`, what it says kept in said[count]. The line is drawn again
 // while it breaks a rule: with another verb while more than one fits (and
@@ -291,13 +316,13 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
   keep_roles_apart(poet, subject, object, random);
   if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
   VerbChoice choice = choose_verb(poet, subject, object, random);
-  *exclamation = choose_exclamation(poet, random);
+  *exclamation = choose_fresh_exclamation(poet, random, said, count);
   for (;;) {
     // A possessive whose owner cannot be named (clear false) is mended only
     // by new phrases.
     bool clear = fill(fillers, subject, previous_subject, object, previous_object, true);
     LineSaid line{choice.verb, role_said(*subject, fillers->pronoun_subject),
-                  role_said(*object, fillers->pronoun_object)};
+                  role_said(*object, fillers->pronoun_object), *exclamation};
     said[count] = line;
     // Another verb mends a line while more than one fits; a reason to draw
     // the line again that only new phrases mend clears `other_verb`.

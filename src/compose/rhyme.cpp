@@ -185,7 +185,7 @@ bool line_fits(const PoetData* poet, const LineAim& aim, int32_t verb, const Phr
   LineSound line = line_sound(*aim.sound, verb, subject, fillers, heard);
   if (!clear || !ends_right(aim, line.end) || !keeps_count(poet, aim, line.syllables, exclamation)) return false;
   LineSaid says{&poet->verbs[verb], role_said(subject, fillers.pronoun_subject),
-                role_said(object, fillers.pronoun_object)};
+                role_said(object, fillers.pronoun_object), *exclamation};
   return !breaks_a_rule(says, subject, object, fillers, said, count, resting_verbs);
 }
 
@@ -370,8 +370,8 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
   // The phrases' buffers hold the last phrases weighed: they are written
   // again for the line chosen.
   fill_line(fillers, subject, previous_subject, object, previous_object, true);
-  said[count] =
-      LineSaid{verb, role_said(*subject, fillers->pronoun_subject), role_said(*object, fillers->pronoun_object)};
+  said[count] = LineSaid{verb, role_said(*subject, fillers->pronoun_subject),
+                         role_said(*object, fillers->pronoun_object), *exclamation};
   return verb;
 }
 

@@ -26,6 +26,7 @@ RULES = {
     "echoes": "no line does to the object of the line before what it did",
     "inside": "no phrase inside the other",
     "one speaker": "the speaker is not in both roles",
+    "exclaimed again": "no exclamation twice in a poem",
 }
 
 VOCABULARIES = [os.path.join(ROOT, "tests", "e2e", "poets", "shipped", name) for name in
