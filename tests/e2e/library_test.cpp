@@ -513,7 +513,9 @@ TEST(LibraryMemoryTest, LoadingAndReleasingAThousandTimesHoldsNoMoreThanOnce) {
     ASSERT_EQ(poems_of(poet, 1, 3).size(), 3u);
     versifax_free_poet(poet);
   };
-  load_compose_release();
+  // A few rounds first, so that the C library's caches of freed blocks hold
+  // what a round leaves them: the rounds after must hold no more.
+  for (int i = 0; i < 8; ++i) load_compose_release();
   long resident = resident_pages();  // first: reading /proc keeps a block of the C library's
   size_t in_use = bytes_in_use();
   for (int i = 0; i < 1000; ++i) load_compose_release();

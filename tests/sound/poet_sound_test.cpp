@@ -128,7 +128,7 @@ namespace {
 // ("its crew"), so its owner must be a phrase the line before named: else
 // the possessive owns nothing a reader knows.
 TEST_F(PoetSoundTest, AQualityChosenForItsRhymeBelongsToAPhraseOfTheLineBefore) {
-  for (const char* name : {"circus.txt", "poet.txt"}) {
+  for (const char* name : {"poet.txt", "mountain-winter.txt"}) {
     const PoetData* poet = load_file(std::string(VERSIFAX_EXAMPLES "/") + name);
     PoetSound* sound = hear_vocabulary(&session, *poet, "en");
     ASSERT_NE(sound, nullptr);
