@@ -77,11 +77,16 @@ bool owner_unclear(const PhraseSlot& slot, bool as_pronoun, const PhraseSlot& ot
          (other.quality != nullptr && !other_as_pronoun && other.noun_gender == slot.noun_gender);
 }
 
-// Whether a phrase reads as its gender's object pronoun, as a noun written
-// "{I|me}" does: English places it as the pronoun it is ("turns me away").
-bool is_object_pronoun(const char* text, size_t length, const PhraseSlot& slot) {
-  return length == pronoun_length(pronoun_object, slot.pronoun_gender) &&
-         std::memcmp(text, pronoun(pronoun_object, slot.pronoun_gender), length) == 0;
+// Whether a phrase reads as its gender's pronoun of `row`, as a noun written
+// "{I|me}" or "{we|us}" does, "I" with its capital: English places such an
+// object as the pronoun it is ("turns me away"), and a line that says "we"
+// says what another line's "we" said, whichever noun each stands for.
+bool reads_as_pronoun(const char* text, size_t length, PronounRow row, const PhraseSlot& slot) {
+  const char* form = pronoun(row, slot.pronoun_gender);
+  if (length != pronoun_length(row, slot.pronoun_gender)) return false;
+  for (size_t k = 0; k < length; ++k)
+    if (std::tolower(static_cast<unsigned char>(text[k])) != static_cast<unsigned char>(form[k])) return false;
+  return true;
 }
 
 // Fills the placeholders' texts of a line. The phrases are made object
@@ -107,14 +112,15 @@ bool is_object_pronoun(const char* text, size_t length, const PhraseSlot& slot) 
       phrase_of(object, role_object, object_pronoun, fluent, name_object && clear, &object_length);
   const char* subject_text =
       phrase_of(subject, role_subject, subject_pronoun, fluent, name_subject && clear, &subject_length);
-  *fillers = Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
-                      pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
-                      pronoun(pronoun_possessive, object->pronoun_gender)},
-                     {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
-                      pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
-                      pronoun_length(pronoun_possessive, object->pronoun_gender)},
-                     object_pronoun || (fluent && is_object_pronoun(object_text, object_length, *object)),
-                     subject_pronoun};
+  *fillers =
+      Fillers{{subject_text, pronoun(pronoun_possessive, subject->pronoun_gender),
+               pronoun(pronoun_reflexive, subject->pronoun_gender), object_text,
+               pronoun(pronoun_possessive, object->pronoun_gender)},
+              {subject_length, pronoun_length(pronoun_possessive, subject->pronoun_gender),
+               pronoun_length(pronoun_reflexive, subject->pronoun_gender), object_length,
+               pronoun_length(pronoun_possessive, object->pronoun_gender)},
+              object_pronoun || (fluent && reads_as_pronoun(object_text, object_length, pronoun_object, *object)),
+              subject_pronoun || (fluent && reads_as_pronoun(subject_text, subject_length, pronoun_subject, *subject))};
   return clear;
 }
 
@@ -220,6 +226,15 @@ bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
   return a == b || (a->gender == b->gender && std::strcmp(a->text, b->text) == 0);
 }
 
+// Whether two roles name one thing for a reader: one entry, or the speaker,
+// "I" or "we" (as a pronoun or a noun written so), whichever noun each
+// stands for: every "we" of a poem reads as one.
+bool one_referent(const RoleSaid& a, const RoleSaid& b) {
+  if (same_entry(a.entry, b.entry)) return true;
+  Gender gender = a.entry->gender;
+  return a.pronoun && b.pronoun && gender == b.entry->gender && (gender == gender_i || gender == gender_we);
+}
+
 // Whether two roles are written alike: one pronoun, or the phrase of one
 // entry with the possessive of one owner.
 bool written_alike(const RoleSaid& a, const RoleSaid& b) {
@@ -241,18 +256,18 @@ bool reads_as(const LineSaid& line, const LineSaid& earlier) {
 // or a phrase where a pronoun was ("they painted the school blue" and "they
 // painted it blue").
 bool says_again(const LineSaid& line, const LineSaid& earlier) {
-  return same_entry(line.subject.entry, earlier.subject.entry) && same_entry(line.object.entry, earlier.object.entry);
+  return one_referent(line.subject, earlier.subject) && one_referent(line.object, earlier.object);
 }
 
 // It says the earlier line with the roles swapped ("the whalers pulled us
 // out" after "we pulled the whalers out").
 bool swaps_roles(const LineSaid& line, const LineSaid& earlier) {
-  return same_entry(line.subject.entry, earlier.object.entry) && same_entry(line.object.entry, earlier.subject.entry);
+  return one_referent(line.subject, earlier.object) && one_referent(line.object, earlier.subject);
 }
 
 // It does to the same object what the line just before did, with a new
 // subject ("The miller fed the goat" after "The shepherd fed the goat").
-bool echoes(const LineSaid& line, const LineSaid& before) { return same_entry(line.object.entry, before.object.entry); }
+bool echoes(const LineSaid& line, const LineSaid& before) { return one_referent(line.object, before.object); }
 
 // The rules of a line alone.
 

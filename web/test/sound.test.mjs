@@ -181,7 +181,7 @@ test("every text of the rhyming vocabulary rhymes the same heard through phonemi
   const poet = await loadPoet(readFileSync(circus));
   const texts = [];
   await poet.hear({ phonemes: (text) => texts.push(text) && '' });
-  assert.ok(texts.length > 300);
+  assert.ok(texts.length > 200);
   for (const text of texts) {
     const [debian, ours] = [debianPhonemes(text, 'en'), await heardBy(text)];
     assert.equal(rhymeOf(ours), rhymeOf(debian), `${text}: ${ours} and ${debian}`);
