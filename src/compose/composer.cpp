@@ -223,7 +223,7 @@ bool same_verb(const VerbEntry* a, const VerbEntry* b) {
 }
 
 bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
-  return a == b || (a->gender == b->gender && std::strcmp(a->text, b->text) == 0);
+  return a == b || (a->gender == b->gender && a->length == b->length && std::memcmp(a->text, b->text, a->length) == 0);
 }
 
 // Whether two roles name one thing for a reader: one entry, or the speaker,
@@ -320,6 +320,26 @@ const char* choose_fresh_exclamation(const PoetData* poet, Random* random, const
   return exclamation != nullptr && exclaimed_before(exclamation, said, count) ? nullptr : exclamation;
 }
 
+// Whether line number `count` of the poem, which says `line` and is written
+// from `fillers`, breaks a rule of what a line may say, against the `count`
+// lines before it in `said`; with `resting_verbs`, also whether one of the
+// last verb_rest_lines lines used its verb. Always inline in
+// draw_fluent_line: out of line, as its second caller (breaks_a_rule, for
+// rhyme.cpp) would leave it, a fluent poem costs 3% more instructions.
+[[gnu::always_inline]] inline bool breaks_rules(const LineSaid& line, const PhraseSlot& subject,
+                                                const PhraseSlot& object, const Fillers& fillers, const LineSaid* said,
+                                                int32_t count, bool resting_verbs) {
+  if (one_person(subject, object) || one_entry_in_both_roles(line) || holds_the_other(fillers)) return true;
+  for (int32_t k = 0; k < count; ++k) {
+    const LineSaid& earlier = said[k];
+    if (!same_verb(line.verb, earlier.verb)) continue;
+    if (resting_verbs && k >= count - verb_rest_lines) return true;
+    if (reads_as(line, earlier) || says_again(line, earlier) || swaps_roles(line, earlier)) return true;
+    if (k == count - 1 && echoes(line, earlier)) return true;
+  }
+  return false;
+}
+
 // The phrases, the verb, the exclamation and the fillers of fluent line
 // number `count`, what it says kept in said[count]. The line is drawn again
 // while it breaks a rule: with another verb while more than one fits (and
@@ -342,7 +362,7 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
     // Another verb mends a line while more than one fits; a reason to draw
     // the line again that only new phrases mend clears `other_verb`.
     bool other_verb = clear && choice.fitting > 1 && budget.verb_redraws > 0;
-    bool broken = !clear || breaks_a_rule(line, *subject, *object, *fillers, said, count, other_verb);
+    bool broken = !clear || breaks_rules(line, *subject, *object, *fillers, said, count, other_verb);
     if (!broken || budget.redraws == 0 || (!other_verb && budget.pair_draws <= 0)) return choice.verb;
     --budget.redraws;
     if (other_verb)
@@ -405,21 +425,10 @@ RoleSaid role_said(const PhraseSlot& slot, bool as_pronoun) {
   return RoleSaid{slot.quality != nullptr ? slot.quality : slot.noun, slot.noun_gender, as_pronoun};
 }
 
-// Whether line number `count` of the poem, which says `line` and is written
-// from `fillers`, breaks a rule of what a line may say, against the `count`
-// lines before it in `said`; with `resting_verbs`, also whether one of the
-// last verb_rest_lines lines used its verb.
+// breaks_rules, for the lines chosen by sound.
 bool breaks_a_rule(const LineSaid& line, const PhraseSlot& subject, const PhraseSlot& object, const Fillers& fillers,
                    const LineSaid* said, int32_t count, bool resting_verbs) {
-  if (one_person(subject, object) || one_entry_in_both_roles(line) || holds_the_other(fillers)) return true;
-  for (int32_t k = 0; k < count; ++k) {
-    const LineSaid& earlier = said[k];
-    if (!same_verb(line.verb, earlier.verb)) continue;
-    if (resting_verbs && k >= count - verb_rest_lines) return true;
-    if (reads_as(line, earlier) || says_again(line, earlier) || swaps_roles(line, earlier)) return true;
-    if (k == count - 1 && echoes(line, earlier)) return true;
-  }
-  return false;
+  return breaks_rules(line, subject, object, fillers, said, count, resting_verbs);
 }
 
 int64_t phrase_buffer_size(const PoetData* poet) {
