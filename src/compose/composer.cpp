@@ -34,7 +34,7 @@ bool carries_over(const PhraseSlot& slot, const Mention& previous) {
 // or its text as written.
 std::string_view text_in_role(const PhraseEntry* entry, const PhraseForms* forms, Role role, bool fluent) {
   return fluent && forms != nullptr ? std::string_view(forms->texts[role])
-                                    : std::string_view(entry->text, entry->length);
+                                    : std::string_view(entry->text, static_cast<size_t>(entry->length));
 }
 
 // The text that stands for a phrase in `role`: a pronoun when `as_pronoun`,
@@ -223,7 +223,8 @@ bool same_verb(const VerbEntry* a, const VerbEntry* b) {
 }
 
 bool same_entry(const PhraseEntry* a, const PhraseEntry* b) {
-  return a == b || (a->gender == b->gender && a->length == b->length && std::memcmp(a->text, b->text, a->length) == 0);
+  return a == b || (a->gender == b->gender && a->length == b->length &&
+                    std::memcmp(a->text, b->text, static_cast<size_t>(a->length)) == 0);
 }
 
 // Whether two roles name one thing for a reader: one entry, or the speaker,

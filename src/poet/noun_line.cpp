@@ -39,14 +39,14 @@ NounLine parse_noun_line(Session* session, const char* line, PhraseEntry* entry,
   int64_t declared = std::count(line, end, '/') - 1;
   NounLine read{text_length, markers != 0, declared >= 1, declared};
   entry->text = copy_text(session, &session->arena, line, text_length);
-  entry->length = text_length;
+  entry->length = static_cast<int32_t>(text_length);  // a line is shorter than the file, which is under 2 GB
   entry->gender = gender;
-  entry->type_indices = entry->inline_types;
+  entry->type_indices = &entry->inline_type;
   entry->type_count = 0;
   if (declared < 1) return read;
-  // A line carries at most the types it declares: two fit in the record.
+  // A line carries at most the types it declares: one fits in the record.
   int32_t* indices =
-      declared <= 2 ? entry->inline_types : allocate_array<int32_t>(session, &session->arena, declared, nullptr);
+      declared <= 1 ? &entry->inline_type : allocate_array<int32_t>(session, &session->arena, declared, nullptr);
 
   // A type's name holds no slash inside, so the types a line carries are the
   // stretches between its neighbouring slashes.

@@ -23,15 +23,16 @@ struct VerbEntry {
 };
 
 // One noun, or one quality: its phrase, gender and types. The records lie in
-// arrays that never move, and a record of 32 bytes keeps a short type list in
-// itself, so that drawing a noun reads one cache line in the common case.
+// arrays that never move; a record of 32 bytes keeps its text's length, which
+// every exact line copies (without it, 23 instructions a line more for its
+// strlen), and the type of an entry that carries one.
 struct PhraseEntry {
   char* text;             // the line's characters before its first "("
-  size_t length;          // of text, which every exact line copies
-  int32_t* type_indices;  // distinct and ascending: inline_types, or an array of their own
+  int32_t* type_indices;  // distinct and ascending: &inline_type, or an array of their own
+  int32_t length;         // of text
   Gender gender;
   int32_t type_count;
-  int32_t inline_types[2];  // the types of an entry that carries at most two
+  int32_t inline_type;  // the type of an entry that carries one
 };
 
 // The texts of a noun or quality with form groups, by Role: for the
