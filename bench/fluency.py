@@ -30,6 +30,9 @@ for what the same role was on the line before):
 - particles: a pronoun object after a particle where a phrase would stand
 - exclaimed again: a line that begins with an exclamation an earlier line of
   its poem began with;
+- other's gender: an object pronoun of the gender of the line before's
+  subject, which a reader could take for that one ("The shepherd met the
+  priest, / The snow found him");
   ("They carried off it", "we put out it by the door"), at the line's end or
   before a preposition or "and";
 - one speaker: i and we in the two roles ("I wait for us");
@@ -240,7 +243,7 @@ def gender_of(role):
 
 
 SLIPS = ["repeated", "both roles", "clashes", "one entry", "one gender", "said again", "swapped", "echoes", "possessives", "inside", "particles",
-         "one speaker", "exclaimed again", "verbs twice", "unread"]
+         "one speaker", "exclaimed again", "other's gender", "verbs twice", "unread"]
 
 
 def slips_of_poem(vocabulary, lines):
@@ -306,7 +309,9 @@ def slips_of_poem(vocabulary, lines):
         if subject[0] != "quality" and obj[0] != "quality" and gender_of(subject) in speakers and \
                 gender_of(obj) in speakers:
             slips.add("one speaker")
-        before = (verb, who, what)
+        if obj[0] == "pronoun" and before is not None and before[1] != what and before[3] == obj[1]:
+            slips.add("other's gender")
+        before = (verb, who, what, gender_of(subject))
         yield slips
 
 
@@ -336,7 +341,8 @@ def main():
           f"{counts['said again']} said again, {counts['swapped']} swapped, {counts['echoes']} echoes, "
           f"{counts['possessives']} possessives of the other role's gender, {counts['inside']} phrases inside "
           f"the other, {counts['particles']} pronoun objects after a particle, {counts['one speaker']} with one "
-          f"speaker in both roles, {counts['exclaimed again']} exclaimed again, {counts['verbs twice']} verbs used "
+          f"speaker in both roles, {counts['exclaimed again']} exclaimed again, {counts['other' + chr(39) + 's gender']} "
+          f"object pronouns of the subject before's gender, {counts['verbs twice']} verbs used "
           f"twice, {counts['unread']} unread")
 
 

@@ -27,10 +27,10 @@ struct PhraseSlot {
   const PhraseForms* noun_forms;  // always the noun's own; null without forms
 };
 
-// What a phrase named on the line before: its noun (-1 for none) and quality.
-// A phrase that names the same again is written as its pronoun.
+// What a phrase named on the line before: its noun (null for none) and
+// quality. A phrase that names the same again is written as its pronoun.
 struct Mention {
-  int32_t noun_index;
+  const PhraseEntry* noun;
   const PhraseEntry* quality;
 };
 

@@ -27,7 +27,7 @@ const char* choose_exclamation(const PoetData* poet, Random* random) {
 // Whether the slot holds what it held on the line before: then the phrase
 // becomes a pronoun.
 bool carries_over(const PhraseSlot& slot, const Mention& previous) {
-  return slot.noun_index == previous.noun_index && slot.quality == previous.quality;
+  return slot.noun == previous.noun && slot.quality == previous.quality;
 }
 
 // The text of an entry in `role`: its form for that role in a fluent line,
@@ -89,6 +89,13 @@ bool reads_as_pronoun(const char* text, size_t length, PronounRow row, const Phr
   return true;
 }
 
+// Whether the phrase of the line before was of `gender`: its quality's, or
+// its noun's.
+bool has_gender(const Mention& before, Gender gender) {
+  if (before.noun == nullptr) return false;
+  return (before.quality != nullptr ? before.quality : before.noun)->gender == gender;
+}
+
 // Fills the placeholders' texts of a line. The phrases are made object
 // first, as the rules have it. In a fluent line two pronouns of one gender
 // would not tell who does what: the object is then written as its phrase;
@@ -102,8 +109,14 @@ bool reads_as_pronoun(const char* text, size_t length, PronounRow row, const Phr
                                         PhraseSlot* object, const Mention& previous_object, bool fluent) {
   bool subject_pronoun = carries_over(*subject, previous_subject);
   bool object_pronoun = carries_over(*object, previous_object);
-  if (fluent && subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender)
-    object_pronoun = false;
+  if (fluent) {
+    if (subject_pronoun && object_pronoun && subject->pronoun_gender == object->pronoun_gender) object_pronoun = false;
+    // An object pronoun could be taken for the subject of the line before
+    // where that one has its gender ("The shepherd met the priest, / The
+    // snow found him"): the object is then written out. A subject pronoun
+    // reads as the subject before it.
+    object_pronoun &= !has_gender(previous_subject, object->pronoun_gender);
+  }
   bool name_object = fluent && owner_unclear(*object, object_pronoun, *subject, subject_pronoun);
   bool name_subject = fluent && owner_unclear(*subject, subject_pronoun, *object, object_pronoun);
   bool clear = (!name_object || owner_form(*object) != nullptr) && (!name_subject || owner_form(*subject) != nullptr);
@@ -464,8 +477,8 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
   pick_noun(poet, &subject, random);
   pick_noun(poet, &object, random);
   // The first line compares with no noun at all: its phrases are written in full.
-  Mention previous_subject{-1, nullptr};
-  Mention previous_object{-1, nullptr};
+  Mention previous_subject{nullptr, nullptr};
+  Mention previous_object{nullptr, nullptr};
 
   char* w = poem_buffer;
   char* const end = poem_buffer + poem_buffer_size;
@@ -492,8 +505,8 @@ size_t compose_lines(char* poem_buffer, const PoetData* poet, PhraseBuffers phra
       break;
     }
     w += written;
-    previous_subject = Mention{subject.noun_index, subject.quality};
-    previous_object = Mention{object.noun_index, object.quality};
+    previous_subject = Mention{subject.noun, subject.quality};
+    previous_object = Mention{object.noun, object.quality};
     change_cast(poet, &subject, &object, random);
   }
   if (w != poem_buffer) w[-2] = '.';

@@ -266,9 +266,9 @@ const VerbEntry* aim_line(const PoetData* poet, const LineAim& aim, const VerbEn
     // owner is a phrase of the line before, which the poem has named, so
     // that the possessive owns something a reader knows.
     auto add_quality = [&](int32_t type, int32_t q) {
-      for (int32_t owner : {previous_object.noun_index, previous_subject.noun_index})
-        if (owner >= 0 && noun_carries(poet->nouns[owner], type)) {
-          rhyming[rhyming_count++] = {owner, type, q};
+      for (const PhraseEntry* owner : {previous_object.noun, previous_subject.noun})
+        if (owner != nullptr && noun_carries(*owner, type)) {
+          rhyming[rhyming_count++] = {static_cast<int32_t>(owner - poet->nouns), type, q};
           return;
         }
     };

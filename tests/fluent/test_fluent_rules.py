@@ -27,6 +27,7 @@ RULES = {
     "inside": "no phrase inside the other",
     "one speaker": "the speaker is not in both roles",
     "exclaimed again": "no exclamation twice in a poem",
+    "other's gender": "no object pronoun that could be the subject before",
 }
 
 VOCABULARIES = [os.path.join(ROOT, "tests", "e2e", "poets", "shipped", name) for name in
