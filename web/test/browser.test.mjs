@@ -5,7 +5,7 @@
 // lines otherwise, and files that are huge or binary.
 // VERSIFAX_SCREENSHOT=path saves the picture of the page there.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { examples, latin1Sea, launchBrowser, missing, nativePoem, run, scratch, serveDist, settingArgs, textOf, writeScratchFile } from './helpers.mjs';
@@ -438,9 +438,12 @@ test('a huge or binary file is refused with a reason, and a large one leaves the
 const shownBytes = (text) => text.replace(/[\udc80-\udcff]/gu, (c) => `\\x${(c.charCodeAt(0) - 0xdc00).toString(16).toUpperCase()}`);
 
 // The file the page downloads, once it is whole.
-async function downloaded(folder, name) {
+// The bytes of a download once it holds `length` of them: Chromium may show
+// the file before it has written it all, on a busy machine.
+async function downloaded(folder, name, length) {
   const path = join(folder, name);
-  for (let wait = 0; wait < 100 && !existsSync(path); ++wait) await new Promise((resolve) => setTimeout(resolve, 50));
+  const written = () => existsSync(path) && statSync(path).size >= length;
+  for (let wait = 0; wait < 100 && !written(); ++wait) await new Promise((resolve) => setTimeout(resolve, 50));
   return readFileSync(path);
 }
 
@@ -497,7 +500,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
       assert.equal(await text(page, '#load-message'), printed.toString());
     }
     await page.click('#download');
-    assert.deepEqual(await downloaded(open.downloads, name), bytes, name);
+    assert.deepEqual(await downloaded(open.downloads, name, bytes.length), bytes, name);
   }
 
   // Typed text goes in as UTF-8 beside the bytes it did not touch.
@@ -517,7 +520,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
   await page.waitForFunction((n) => document.querySelector('#findings').textContent.includes(n), {}, expected.find((f) => f.startsWith(`Line ${line}:`)));
   assert.deepEqual(await findingsList(page), expected);
   await page.click('#download');
-  assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
+  assert.deepEqual(await downloaded(open.downloads, 'typed.txt', edited.length), edited);
 
   // Kept across a reload, bytes and all.
   await new Promise((resolve) => setTimeout(resolve, 400)); // the edit is kept after 300 ms without typing
@@ -527,7 +530,7 @@ test('a file\'s bytes reach the library as they are: Latin-1 and line ends give 
   assert.deepEqual(await findingsList(again), expected);
   rmSync(join(open.downloads, 'typed.txt'));
   await again.click('#download');
-  assert.deepEqual(await downloaded(open.downloads, 'typed.txt'), edited);
+  assert.deepEqual(await downloaded(open.downloads, 'typed.txt', edited.length), edited);
 });
 
 test('an error under the settings goes when its field is mended, and the next poem clears them all', { skip }, async (t) => {
