@@ -87,8 +87,10 @@ struct FittingLists {
 // so none of them is the answer. Each round drops at least a share of n, so
 // the rounds are about lists x log n (a merge of one verb at a time takes 5
 // times the instructions a line on the dense vocabulary of scale 100).
+// Always inline: called out of line, as its two callers would leave it, an
+// exact line costs 12 instructions more (callgrind, poet.txt).
 // REQUIRES: 1 <= n <= found.total.
-int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
+[[gnu::always_inline]] inline int32_t nth_listed_verb(const FittingLists& found, int32_t n) {
   if (found.list_count == 1) return found.lists[0][n - 1];
   const int32_t* next[most_looked_up_pairs];
   const int32_t* end[most_looked_up_pairs];
@@ -153,6 +155,25 @@ inline bool fits_phrases(const PoetData* poet, const PhraseSlot& subject, const 
                        object.type_count);
 }
 
+// The n-th fitting verb for a draw of n below the count of those that fit
+// the two phrases, for choose_verb and choose_fitting_verb. REQUIRES: some
+// verb fits them. Always inline, so that an exact line's choose_verb pays no
+// call for it.
+[[gnu::always_inline]] inline VerbChoice choose_among_fitting(const PoetData* poet, PhraseSlot* subject,
+                                                              PhraseSlot* object, Random* random) {
+  int32_t count;
+  int32_t chosen;
+  if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
+    count = count_by_walk(poet, *subject, *object);
+    chosen = nth_by_walk(poet, *subject, *object, random_below(random, count) + 1);
+  } else {
+    FittingLists found = fitting_lists(poet, *subject, *object);
+    count = found.total;
+    chosen = nth_listed_verb(found, random_below(random, count) + 1);
+  }
+  return VerbChoice{&poet->verbs[chosen], count};
+}
+
 }  // namespace
 
 void pick_noun(const PoetData* poet, PhraseSlot* slot, Random* random) {
@@ -179,17 +200,11 @@ int32_t draw_new_nouns(const PoetData* poet, PhraseSlot* subject, PhraseSlot* ob
 
 VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
   if (!fits_phrases(poet, *subject, *object)) draw_nouns(poet, subject, object, random);
-  int32_t count;
-  int32_t chosen;
-  if (static_cast<int64_t>(subject->type_count) * object->type_count > most_looked_up_pairs) {
-    count = count_by_walk(poet, *subject, *object);
-    chosen = nth_by_walk(poet, *subject, *object, random_below(random, count) + 1);
-  } else {
-    FittingLists found = fitting_lists(poet, *subject, *object);
-    count = found.total;
-    chosen = nth_listed_verb(found, random_below(random, count) + 1);
-  }
-  return VerbChoice{&poet->verbs[chosen], count};
+  return choose_among_fitting(poet, subject, object, random);
+}
+
+VerbChoice choose_fitting_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random) {
+  return choose_among_fitting(poet, subject, object, random);
 }
 
 int32_t fitting_verbs(const PoetData* poet, const PhraseSlot& subject, const PhraseSlot& object, int32_t* out,

@@ -91,6 +91,10 @@ void place_quality(const PoetData* poet, PhraseSlot* slot, int32_t type, int32_t
 /// phrases first get new nouns (draw_new_nouns).
 VerbChoice choose_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
 
+/// The same choice for two phrases that some verb fits, as a fluent line's
+/// are once drawn: it does not ask again. REQUIRES: phrases_fit.
+VerbChoice choose_fitting_verb(const PoetData* poet, PhraseSlot* subject, PhraseSlot* object, Random* random);
+
 // What a fluent poem keeps of each line so far, to find a line that reads or
 // says again what an earlier one did: its verb, its exclamation, and for
 // each role the entry

@@ -364,7 +364,7 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
   LineBudget budget;
   keep_roles_apart(poet, subject, object, random);
   if (!phrases_fit(poet, *subject, *object)) draw_nouns_apart(poet, subject, object, random, &budget);
-  VerbChoice choice = choose_verb(poet, subject, object, random);
+  VerbChoice choice = choose_fitting_verb(poet, subject, object, random);
   *exclamation = choose_fresh_exclamation(poet, random, said, count);
   for (;;) {
     // A possessive whose owner cannot be named (clear false) is mended only
@@ -383,7 +383,7 @@ const VerbEntry* draw_fluent_line(const PoetData* poet, PhraseSlot* subject, con
       --budget.verb_redraws;
     else
       draw_nouns_apart(poet, subject, object, random, &budget);
-    choice = choose_verb(poet, subject, object, random);
+    choice = choose_fitting_verb(poet, subject, object, random);
   }
 }
 
