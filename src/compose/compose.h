@@ -97,9 +97,9 @@ VerbChoice choose_fitting_verb(const PoetData* poet, PhraseSlot* subject, Phrase
 
 // What a fluent poem keeps of each line so far, to find a line that reads or
 // says again what an earlier one did: its verb, its exclamation, and for
-// each role the entry
-// behind it (the quality if the phrase has one, else the noun), the gender
-// of the owner its possessive names, and whether it was written as a pronoun.
+// each role the entry behind it (the quality if the phrase has one, else the
+// noun), the gender of the owner its possessive names, and whether it was
+// written as a pronoun.
 struct RoleSaid {
   const PhraseEntry* entry;
   Gender owner;
