@@ -77,22 +77,27 @@ def nuclei(phonemes):
     return found
 
 
-def rhyme_of(phonemes):
+def rhyme_start(phonemes):
+    """Where the rhyme begins: at the last stressed nucleus, else at the last one; None without one."""
     found = nuclei(phonemes)
     if not found:
-        return ""
+        return None
     stressed = [at for at, s in found if s]
-    start = stressed[-1] if stressed else found[-1][0]
+    return stressed[-1] if stressed else found[-1][0]
+
+
+def rhyme_of(phonemes):
+    start = rhyme_start(phonemes)
+    if start is None:
+        return ""
     return "".join(c for c in phonemes[start:] if c not in STRESS and c not in BOUNDARY)
 
 
 def onset_of(phonemes):
     """The consonants before the rhyme in its word ("sl" in "sleeve"), "" where the word begins with it."""
-    found = nuclei(phonemes)
-    if not found:
+    at = rhyme_start(phonemes)
+    if at is None:
         return ""
-    stressed = [at for at, s in found if s]
-    at = stressed[-1] if stressed else found[-1][0]
     onset = ""
     while at > 0:
         at -= 1

@@ -326,12 +326,11 @@ bool exclaimed_before(const char* exclamation, const LineSaid* said, int32_t cou
 // The exclamation of fluent line number `count`: none, or one no earlier
 // line of the poem has.
 const char* choose_fresh_exclamation(const PoetData* poet, Random* random, const LineSaid* said, int32_t count) {
-  const char* exclamation = choose_exclamation(poet, random);
-  for (int32_t k = 0; k < most_exclamation_draws && exclamation != nullptr; ++k) {
-    if (!exclaimed_before(exclamation, said, count)) return exclamation;
-    exclamation = choose_exclamation(poet, random);
+  for (int32_t draw = 0; draw <= most_exclamation_draws; ++draw) {
+    const char* exclamation = choose_exclamation(poet, random);
+    if (exclamation == nullptr || !exclaimed_before(exclamation, said, count)) return exclamation;
   }
-  return exclamation != nullptr && exclaimed_before(exclamation, said, count) ? nullptr : exclamation;
+  return nullptr;
 }
 
 // Whether line number `count` of the poem, which says `line` and is written
