@@ -71,7 +71,7 @@ LineTable cut_lines(Session* session, char* text, size_t length, int64_t line_co
   char* end = text + length;
   auto lines =
       allocate_array<char*>(session, &session->scratch, line_count, messages::trouble_allocating_memory_for_poet_file);
-  LineTable table{lines, static_cast<int32_t>(line_count), line_numbers, {}};
+  LineTable table{lines, static_cast<int32_t>(line_count), line_numbers, {}, static_cast<int32_t>(line_count)};
   std::fill_n(table.markers, marker_count, table.line_count);
   char* line = text;
   for (int32_t i = 0; i < table.line_count; ++i) {
@@ -81,9 +81,12 @@ LineTable cut_lines(Session* session, char* text, size_t length, int64_t line_co
     for (char* trimmed = line_end; trimmed > line && is_blank(trimmed[-1]);) *--trimmed = '\0';
     lines[i] = line;
     // Every marker begins with "&": only such lines can be one.
-    if (*line == '&')
+    if (*line == '&') {
       for (int m = 0; m < marker_count; ++m)
         if (table.markers[m] == table.line_count && std::strcmp(line, marker_names[m]) == 0) table.markers[m] = i;
+      if (table.voice_line == table.line_count && std::strncmp(line, voice_marker, sizeof voice_marker - 1) == 0)
+        table.voice_line = i;
+    }
     line = line_end + 1;
   }
   return table;

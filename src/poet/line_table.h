@@ -22,6 +22,10 @@ enum Marker {
 
 extern const char* const marker_names[marker_count];
 
+// The line that names the voice the vocabulary is heard in, for rhyme and
+// metre ("&VOICE de"): espeak-ng's name of a voice.
+inline constexpr char voice_marker[] = "&VOICE ";
+
 // The sections, in the order they are read.
 enum SectionName { exclamations_section, nouns_section, verbs_section, qualities_section };
 
@@ -43,6 +47,7 @@ struct LineTable {
   int32_t line_count;
   int32_t* line_numbers;          // each line's number in the file as written, from 1
   int32_t markers[marker_count];  // index of the first line equal to each marker, or line_count
+  int32_t voice_line;             // index of the first line that begins with voice_marker, or line_count
 };
 
 /// Cleans the NUL-terminated `text` in place: drops carriage returns,

@@ -229,14 +229,9 @@ void read_qualities(Session* session, Load* load, const TypeLookup& lookup) {
 
 void read_voice(Session* session, Load* load) {
   const LineTable& table = load->lines;
-  constexpr size_t marker_length = sizeof voice_marker - 1;
-  for (int32_t i = 0; i < table.line_count; ++i) {
-    const char* line = table.lines[i];
-    if (std::strncmp(line, voice_marker, marker_length) != 0) continue;
-    const char* name = line + marker_length;
-    while (is_blank(*name)) ++name;
-    // The line table has trimmed the blanks after it.
-    load->poet->voice = copy_text(session, &session->arena, name, std::strlen(name));
-    return;
-  }
+  if (table.voice_line == table.line_count) return;
+  const char* name = table.lines[table.voice_line] + sizeof voice_marker - 1;
+  while (is_blank(*name)) ++name;
+  // The line table has trimmed the blanks after it.
+  load->poet->voice = copy_text(session, &session->arena, name, std::strlen(name));
 }

@@ -22,10 +22,6 @@ void read_verbs(Session* session, Load* load, const TypeLookup& lookup);
 /// Reads the quality groups into the qualities of the types they name.
 void read_qualities(Session* session, Load* load, const TypeLookup& lookup);
 
-// The line that names the voice the vocabulary is heard in, for rhyme and
-// metre ("&VOICE de"): espeak-ng's name of a voice.
-inline constexpr char voice_marker[] = "&VOICE ";
-
 /// Takes the voice of the first line that begins with voice_marker, its
 /// blanks trimmed, into the vocabulary's voice; none leaves it null.
 void read_voice(Session* session, Load* load);
