@@ -1,6 +1,7 @@
 // libFuzzer target: one input is split into options, typed bytes and a poet
 // file, and the library's calls run on it as the console program makes them:
-// the check, or the load and one poem per typed byte. Two oracles hold the
+// the check, or the load and one poem per typed byte (with a scheme or a
+// count, from a sound made up of the file's own texts). Two oracles hold the
 // answers to others that must agree: a file the check finds nothing in must
 // load, and every line the one-pass writer may write is written by the five
 // replacements too, byte for byte.
@@ -84,6 +85,29 @@ void compose(const versifax_poet* poet, const Settings& settings, uint32_t seed,
     versifax_free_text(message);
   }
   versifax_free_composer(composer);
+}
+
+// Hears the vocabulary without espeak-ng, as a host that hears it itself:
+// each text as a stressed vowel and the text's last bytes, whatever they
+// are, so that texts that end alike rhyme and any byte reaches the reading
+// of phonemes.
+void hear_made_up(versifax_poet* poet) {
+  int32_t count = versifax_sound_text_count(poet, nullptr);
+  if (count < 0) return;
+  std::vector<std::string> heard;
+  for (int32_t k = 0; k < count; ++k) {
+    std::string_view text = versifax_sound_text(poet, k);
+    heard.push_back(
+        "\xCB\x88"
+        "a" +
+        std::string(text.substr(text.size() > 3 ? text.size() - 3 : 0)));
+  }
+  std::vector<const char*> phonemes;
+  for (const std::string& text : heard) phonemes.push_back(text.c_str());
+  char* message;
+  int status = versifax_hear_phonemes(poet, phonemes.data(), &message);
+  expect_message(status, message);
+  versifax_free_text(message);
 }
 
 // A line of `text` by each writer, with `fillers`, in `room` bytes; both must
@@ -194,6 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expect_message(status, message);
     versifax_free_text(message);
     if (status == VERSIFAX_OK) {
+      if (versifax_options_scheme(settings.poem.get())[0] != '\0' ||
+          versifax_options_most_syllables(settings.poem.get()) > 0)
+        hear_made_up(loaded);
       compose(loaded, settings, random.state, typed);
       versifax_free_poet(loaded);
       compare_writers(poet, versifax_options_width(settings.poem.get()));

@@ -300,6 +300,16 @@ VERSIFAX_API int versifax_hear_phonemes(versifax_poet* poet, const char* const* 
    be had; the message says which. Hearing it again does nothing. */
 VERSIFAX_API int versifax_hear(versifax_poet* poet, char** message);
 
+/* Hears the vocabulary as versifax_hear does, keeping what espeak-ng hears
+   in the file `cache_file` between runs: the phonemes it holds for this
+   espeak-ng (the same library and data files) and voice are taken from it,
+   and espeak-ng is opened only for texts it lacks, which are added to it.
+   The file is written beside itself and renamed into place, so runs at once
+   see the old file or the new; where it cannot be read it is passed by, and
+   where it cannot be written it stays as it was. The folder must exist.
+   NULL `cache_file` is versifax_hear. */
+VERSIFAX_API int versifax_hear_cached(versifax_poet* poet, const char* cache_file, char** message);
+
 /* Releases a vocabulary and all its memory; NULL is ignored. */
 VERSIFAX_API void versifax_free_poet(versifax_poet* poet);
 

@@ -4,8 +4,10 @@ Run by CTest with VERSIFAX_LIBRARY (the shared library), VERSIFAX_BINARY (the
 console program) and VERSIFAX_EXAMPLES (the shipped vocabularies) set.
 """
 
+import atexit
 import glob
 import os
+import shutil
 import subprocess
 import tempfile
 import threading
@@ -43,9 +45,15 @@ LATIN_1 = (b"&EXCLAMATIONS\nh\xe9las\n&ENDEXCLAMATIONS\n&NOUNS\nle caf\xe9(it)/c
            b"&QUALITIES\n/personne/\nl'\xe2me(it)/chose/\n&ENDQUALITIES\n")
 
 
+# The console's cache folder in these tests, so that none writes the user's.
+CACHE_HOME = tempfile.mkdtemp(prefix="versifax-cache-")
+atexit.register(shutil.rmtree, CACHE_HOME, ignore_errors=True)
+
+
 def console_bytes(*args):
     """What the console program prints for these arguments, with no input."""
-    result = subprocess.run([BINARY, *args], stdin=subprocess.DEVNULL, capture_output=True, check=False)
+    result = subprocess.run([BINARY, *args], stdin=subprocess.DEVNULL, capture_output=True, check=False,
+                            env=dict(os.environ, XDG_CACHE_HOME=CACHE_HOME))
     return result.stdout
 
 
@@ -188,6 +196,23 @@ class RhymeTest(unittest.TestCase):
                     out.append(f"\n\n-S{seed}\n{poem}")
                     seed = next_seed
                 self.assertEqual("".join(out), expected, args)
+
+    def test_phonemes_kept_in_a_cache_give_the_consoles_poems(self):
+        path = os.path.join(EXAMPLES, "circus.txt")
+        expected = console(path, "-N20", "-I", "-S7", "-Rabab")
+        with tempfile.TemporaryDirectory() as folder:
+            cache = os.path.join(folder, "phonemes")
+            for _ in range(2):  # heard and kept, then taken from the file
+                with versifax.Poet(path=path) as poet:
+                    poet.hear(cache=cache)
+                    out = []
+                    seed = 7
+                    for _ in range(20):
+                        poem, next_seed = poet.compose(seed, scheme="abab")
+                        out.append(f"\n\n-S{seed}\n{poem}")
+                        seed = next_seed
+                    self.assertEqual("".join(out), expected)
+                self.assertTrue(os.path.getsize(cache) > 0)
 
     def test_a_scheme_of_other_characters_raises(self):
         with versifax.Poet(path=os.path.join(EXAMPLES, "circus.txt")) as poet:

@@ -126,8 +126,8 @@ _lib.versifax_options_set_scheme.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
 _lib.versifax_options_set_scheme.restype = ctypes.c_int
 _lib.versifax_options_set_syllables.argtypes = [ctypes.c_void_p, ctypes.c_int32, ctypes.c_int32]
 _lib.versifax_options_set_syllables.restype = ctypes.c_int
-_lib.versifax_hear.argtypes = [ctypes.c_void_p, ctypes.POINTER(_text)]
-_lib.versifax_hear.restype = ctypes.c_int
+_lib.versifax_hear_cached.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.POINTER(_text)]
+_lib.versifax_hear_cached.restype = ctypes.c_int
 _lib.versifax_poet_voice.argtypes = [ctypes.c_void_p]
 _lib.versifax_poet_voice.restype = ctypes.c_char_p
 _lib.versifax_free_poet.argtypes = [ctypes.c_void_p]
@@ -216,15 +216,19 @@ class Poet:
             _fail(status, _take(message))
         self._handle = handle
 
-    def hear(self):
+    def hear(self, cache=None):
         """Hears the vocabulary through espeak-ng, in its voice (voice()), as
         a poem with a scheme or a count of syllables needs; compose does it
-        when one first asks. Raises VersifaxError with status 5 where the
-        library has no espeak-ng or the voice cannot be had."""
+        when one first asks. With `cache`, the path of a file in a folder
+        that exists, the phonemes heard are kept there between runs and
+        taken from there after, as the console keeps them. Raises
+        VersifaxError with status 5 where the library has no espeak-ng or the
+        voice cannot be had."""
         if self._handle is None:
             raise ValueError("the vocabulary is closed")
         message = _text()
-        status = _lib.versifax_hear(self._handle, ctypes.byref(message))
+        status = _lib.versifax_hear_cached(self._handle, None if cache is None else os.fsencode(cache),
+                                           ctypes.byref(message))
         if status != _OK:
             _fail(status, _take(message))
         _take(message)

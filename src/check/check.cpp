@@ -94,7 +94,7 @@ char* forms_note(Session* session, int64_t with_forms) {
 // each entry that ends in a sound of its own.
 void add_rhyme_notes(Session* session, Findings* findings, const Load& load) {
   const PoetData& poet = *load.poet;
-  PoetSound* sound = hear_vocabulary(session, poet, poet.voice != nullptr ? poet.voice : "en");
+  PoetSound* sound = hear_vocabulary(session, poet, poet.voice != nullptr ? poet.voice : "en", nullptr);
   if (sound == nullptr) return;
   RhymeCensus census = take_rhyme_census(session, poet, *sound);
   Number endings = number(census.endings);

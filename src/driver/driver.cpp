@@ -3,10 +3,12 @@
 #include "driver/driver.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -246,6 +248,32 @@ void note_load_failure(const PoetFile& file, int reason, int error) {
   end_process(found == 0 ? 0 : 1);
 }
 
+// Where the phonemes espeak-ng hears are kept between runs, so that a
+// vocabulary heard once loads at once after: $XDG_CACHE_HOME/versifax/phonemes,
+// or ~/.cache/versifax/phonemes, its folders made as they are needed; null
+// where neither names an absolute folder, or the name does not fit `room`.
+const char* phoneme_cache_path(char* path, size_t room) {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  int length;
+  if (cache != nullptr && cache[0] == '/')
+    length = std::snprintf(path, room, "%s/versifax", cache);
+  else if (home != nullptr && home[0] == '/')
+    length = std::snprintf(path, room, "%s/.cache/versifax", home);
+  else
+    return nullptr;
+  if (length < 0 || static_cast<size_t>(length) + sizeof "/phonemes" > room) return nullptr;
+  // The cache's folder, then the program's own within it, private as a
+  // user's cache is; either may be there already.
+  char* own = std::strrchr(path, '/');
+  *own = '\0';
+  mkdir(path, 0700);
+  *own = '/';
+  mkdir(path, 0700);
+  std::strcat(path, "/phonemes");
+  return path;
+}
+
 }  // namespace
 
 void show_version() {
@@ -287,7 +315,8 @@ void run_versifax(int argc, char** argv) {
   }
   // The sound of the vocabulary is heard only for a poem that rhymes or scans.
   if (metred) {
-    if (versifax_hear(poet, &message) != VERSIFAX_OK) {
+    char cache[4096];
+    if (versifax_hear_cached(poet, phoneme_cache_path(cache, sizeof cache), &message) != VERSIFAX_OK) {
       print_error(message);
       versifax_free_text(message);
       versifax_free_poet(poet);

@@ -586,18 +586,22 @@ int versifax_hear_phonemes(versifax_poet* poet, const char* const* phonemes, cha
   });
 }
 
-int versifax_hear(versifax_poet* poet, char** message) {
+int versifax_hear(versifax_poet* poet, char** message) { return versifax_hear_cached(poet, nullptr, message); }
+
+int versifax_hear_cached(versifax_poet* poet, const char* cache_file, char** message) {
   if (message != nullptr) *message = nullptr;
   if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
   if (poet->sound != nullptr) return VERSIFAX_OK;
-  if (!sound_available()) return say(VERSIFAX_NO_SOUND, no_sound_message, message);
+  if (!sound_built() || (cache_file == nullptr && !sound_available()))
+    return say(VERSIFAX_NO_SOUND, no_sound_message, message);
   Session* session = &poet->session;
   const PoetSound* sound = nullptr;
   int status = run_in_session(session, message, [&] {
-    sound = hear_vocabulary(session, *poet->data, versifax_poet_voice(poet));
+    sound = hear_vocabulary(session, *poet->data, versifax_poet_voice(poet), cache_file);
     arena_release(&session->scratch);
   });
   if (status != VERSIFAX_OK) return status;
+  if (sound == nullptr && !sound_available()) return say(VERSIFAX_NO_SOUND, no_sound_message, message);
   if (sound == nullptr) {
     std::string text = std::string("versifax: espeak-ng has no voice \"") + versifax_poet_voice(poet) + "\"\n";
     return say(VERSIFAX_NO_SOUND, text.c_str(), message);

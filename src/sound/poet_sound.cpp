@@ -1,10 +1,13 @@
 #include "sound/poet_sound.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "poet/placeholders.h"
 #include "poet/pronouns.h"
+#include "sound/phoneme_cache.h"
+#include "sound/string_table.h"
 #include "support/session.h"
 
 namespace {
@@ -127,39 +130,6 @@ size_t heard_length(const Piece& piece, char* out) {
     ++at;
   }
   return length;
-}
-
-uint64_t hash_of(std::string_view text) {
-  uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return hash;
-}
-
-// Distinct strings to indices: open addressing, at most half full.
-struct StringTable {
-  struct Slot {
-    const char* text;  // null for an empty slot
-    size_t length;
-    int32_t index;
-  };
-  Slot* slots;
-  size_t capacity;  // a power of two
-};
-
-StringTable new_string_table(Session* session, int64_t most) {
-  size_t capacity = 16;
-  while (capacity < static_cast<size_t>(most) * 2) capacity *= 2;
-  auto slots = allocate_array<StringTable::Slot>(session, &session->scratch, static_cast<int64_t>(capacity), nullptr);
-  std::memset(static_cast<void*>(slots), 0, capacity * sizeof *slots);
-  return StringTable{slots, capacity};
-}
-
-// The slot of `text`: its own, or the empty one where it goes.
-StringTable::Slot* find_slot(StringTable* table, std::string_view text) {
-  size_t at = hash_of(text) & (table->capacity - 1);
-  while (table->slots[at].text != nullptr && std::string_view(table->slots[at].text, table->slots[at].length) != text)
-    at = (at + 1) & (table->capacity - 1);
-  return &table->slots[at];
 }
 
 int64_t slot_count(const PoetData& poet) {
@@ -344,17 +314,29 @@ PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& t
   return sound;
 }
 
-PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice) {
-  if (!sound_available()) return nullptr;
+PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice, const char* cache_path) {
+  // Without a cache espeak-ng is needed at once; with one, only for a text
+  // the cache has not kept.
+  if (!sound_built() || (cache_path == nullptr && !sound_available())) return nullptr;
   SoundTexts texts = sound_texts(session, poet);
   auto phonemes = allocate_array<const char*>(session, &session->scratch, texts.count, nullptr);
-  // Phonemes take a few bytes for each byte of text.
+  auto heard = allocate_array<bool>(session, &session->scratch, texts.count, nullptr);
+  std::fill_n(phonemes, texts.count, nullptr);
+  PhonemeCache cache{nullptr, 0};
+  if (cache_path != nullptr) cache = read_phoneme_cache(session, cache_path, voice, texts, phonemes);
+  bool heard_any = false;
   for (int32_t k = 0; k < texts.count; ++k) {
+    heard[k] = phonemes[k] == nullptr;
+    if (!heard[k]) continue;
+    // Phonemes take a few bytes for each byte of text.
     size_t room = 8 * std::strlen(texts.texts[k]) + 64;
     auto out = static_cast<char*>(allocate(session, &session->scratch, static_cast<int64_t>(room), nullptr));
-    if (hear(voice, texts.texts[k], out, room) < 0) return nullptr;
+    if (!sound_available() || hear(voice, texts.texts[k], out, room) < 0) return nullptr;
     phonemes[k] = out;
+    heard_any = true;
   }
+  if (cache_path != nullptr && heard_any)
+    write_phoneme_cache(session, cache_path, cache, voice, texts, phonemes, heard);
   return hear_poet(session, poet, texts, phonemes);
 }
 

@@ -99,9 +99,11 @@ SoundTexts sound_texts(Session* session, const PoetData& poet);
 PoetSound* hear_poet(Session* session, const PoetData& poet, const SoundTexts& texts, const char* const* phonemes);
 
 /// Hears the vocabulary with the library's espeak-ng in `voice`; null when
-/// the build has none, or the voice cannot be had. Ends the call if memory
+/// the build has none, or the voice cannot be had. With a `cache_path`, the
+/// phonemes that cache file keeps are taken from it and those heard anew
+/// added to it (see phoneme_cache.h); null for none. Ends the call if memory
 /// cannot be had.
-PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice);
+PoetSound* hear_vocabulary(Session* session, const PoetData& poet, const char* voice, const char* cache_path);
 
 // An entry of the file whose ending rhymes with no other's: a verb's tail,
 // or a noun's or quality's text as an object.

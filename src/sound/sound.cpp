@@ -101,6 +101,7 @@ char espeak_voice[64] = "";
 constexpr char espeak_library[] = "libespeak-ng.so.1";
 
 struct EspeakCalls {
+  decltype(&espeak_Info) info = nullptr;
   decltype(&espeak_Initialize) initialize = nullptr;
   decltype(&espeak_SetVoiceByName) set_voice = nullptr;
   decltype(&espeak_TextToPhonemes) text_to_phonemes = nullptr;
@@ -132,7 +133,8 @@ bool start_espeak() {
   if (espeak_started) return !espeak_failed;
   espeak_started = true;
   void* library = dlopen(espeak_library, RTLD_NOW | RTLD_LOCAL);
-  espeak_failed = library == nullptr || !find_call(library, "espeak_Initialize", &espeak.initialize) ||
+  espeak_failed = library == nullptr || !find_call(library, "espeak_Info", &espeak.info) ||
+                  !find_call(library, "espeak_Initialize", &espeak.initialize) ||
                   !find_call(library, "espeak_SetVoiceByName", &espeak.set_voice) ||
                   !find_call(library, "espeak_TextToPhonemes", &espeak.text_to_phonemes) ||
                   espeak.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) < 0;
@@ -147,11 +149,43 @@ std::atomic<int64_t> heard_count{0};
 
 int64_t texts_heard() { return heard_count.load(); }
 
+bool sound_built() {
+#ifdef VERSIFAX_SOUND
+  return true;
+#else
+  return false;
+#endif
+}
+
 bool sound_available() {
 #ifdef VERSIFAX_SOUND
   std::lock_guard<std::mutex> guard(espeak_lock);
   return start_espeak();
 #else
+  return false;
+#endif
+}
+
+bool sound_files(char* library, char* data, size_t room) {
+#ifdef VERSIFAX_SOUND
+  std::lock_guard<std::mutex> guard(espeak_lock);
+  if (!start_espeak()) return false;
+  // The library's file is the one its calls were found in.
+  void* call;
+  std::memcpy(&call, &espeak.initialize, sizeof call);
+  Dl_info found;
+  const char* data_path = nullptr;
+  espeak.info(&data_path);
+  if (dladdr(call, &found) == 0 || found.dli_fname == nullptr || data_path == nullptr ||
+      std::strlen(found.dli_fname) >= room || std::strlen(data_path) >= room)
+    return false;
+  std::strcpy(library, found.dli_fname);
+  std::strcpy(data, data_path);
+  return true;
+#else
+  (void)library;
+  (void)data;
+  (void)room;
   return false;
 #endif
 }

@@ -6,9 +6,18 @@
 #include <cstdint>
 #include <string_view>
 
+/// Whether this build was made with espeak-ng.
+bool sound_built();
+
 /// Whether this build hears sound: it was built with espeak-ng, and
 /// espeak-ng can be opened and started (it is, on the first call).
 bool sound_available();
+
+/// Where the espeak-ng that hears lives: the file of its library and the
+/// folder of its data, NUL-terminated at `library` and `data`, `room` bytes
+/// each; false where it cannot be had, or a name needs more room. Opens and
+/// starts espeak-ng.
+bool sound_files(char* library, char* data, size_t room);
 
 /// Writes the phonemes of the UTF-8 `text`, in the espeak-ng voice `voice`
 /// ("en" and so on), at `out`, NUL-terminated: International Phonetic

@@ -8,17 +8,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 // How to start the binary.
 struct Launch {
-  std::vector<std::string> args;  // after the program's name
-  bool without_name = false;      // the argument vector holds nothing at all, not even the name
-  std::string directory;          // to run in; empty for the current one
-  std::string input_file;         // standard input from this file; empty for a pipe
-  std::string output_file;        // standard output to this file; empty for a pipe
+  std::vector<std::string> args;         // after the program's name
+  bool without_name = false;             // the argument vector holds nothing at all, not even the name
+  std::string directory;                 // to run in; empty for the current one
+  std::string input_file;                // standard input from this file; empty for a pipe
+  std::string output_file;               // standard output to this file; empty for a pipe
+  std::vector<std::string> environment;  // NAME=VALUE, set in the child after scratch_cache_home
 };
+
+// The cache folder (XDG_CACHE_HOME) of every child this test process starts,
+// so that no run writes the user's own: made on the first start, removed
+// with everything in it when the process ends.
+inline const std::string& scratch_cache_home() {
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      char name[] = "/tmp/versifax-cache-XXXXXX";
+      if (mkdtemp(name) == nullptr) ADD_FAILURE() << "no scratch folder for the cache";
+      path = name;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
 
 struct Child {
   pid_t pid;
@@ -29,6 +51,7 @@ struct Child {
 
 // Starts the binary; descriptors without close-on-exec stay open in it.
 inline Child start(const Launch& launch) {
+  const std::string& cache_home = scratch_cache_home();
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -41,6 +64,8 @@ inline Child start(const Launch& launch) {
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
+    setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    for (const std::string& variable : launch.environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
     if (!launch.without_name) {
       argv.push_back(const_cast<char*>(VERSIFAX_BINARY));

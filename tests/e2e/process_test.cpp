@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -227,6 +229,47 @@ TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {
   EXPECT_EQ(output.err,
             "versifax: cannot open poet.txt: No such file or directory\n"
             "versifax: cannot open " VERSIFAX_INSTALLED_POET ": No such file or directory\n");
+}
+
+// A run with a scheme or a count keeps the phonemes it hears in the user's
+// cache folder, and a run after takes them from there: the same poems.
+TEST(ConsoleTest, TheSoundOfAVocabularyIsKeptInTheCacheFolderAndGivesTheSamePoems) {
+  char folder[] = "/tmp/versifax-cache-home-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string home = std::string(folder) + "/home";
+  mkdir(home.c_str(), 0755);
+  auto run = [&](std::vector<std::string> environment) {
+    Launch launch;
+    launch.args = {VERSIFAX_EXAMPLES "/circus.txt", "-F", "-Raabb", "-M6-12", "-S3", "-N5"};
+    launch.input_file = "/dev/null";
+    launch.environment = std::move(environment);
+    Child child = start(launch);
+    Output output = read_to_end(child);
+    EXPECT_EQ(finish(child), 0) << output.err;
+    return output;
+  };
+  Output without = run({"XDG_CACHE_HOME=", "HOME="});
+  if (without.err.find("no espeak-ng") != std::string::npos) {
+    std::filesystem::remove_all(folder);
+    GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
+  }
+  const std::string xdg = std::string("XDG_CACHE_HOME=") + folder + "/cache",
+                    kept = std::string(folder) + "/cache/versifax";
+  EXPECT_EQ(run({xdg}).out, without.out);
+  struct stat first, folder_status;
+  ASSERT_EQ(stat((kept + "/phonemes").c_str(), &first), 0);
+  ASSERT_EQ(stat(kept.c_str(), &folder_status), 0);
+  EXPECT_EQ(first.st_mode & 0777, 0600u);
+  EXPECT_EQ(folder_status.st_mode & 0777, 0700u);
+  // Taken from the file, which nothing heard anew rewrites.
+  EXPECT_EQ(run({xdg}).out, without.out);
+  struct stat second;
+  ASSERT_EQ(stat((kept + "/phonemes").c_str(), &second), 0);
+  EXPECT_EQ(second.st_ino, first.st_ino);
+  // A cache folder that is no absolute path is passed by for ~/.cache.
+  EXPECT_EQ(run({"XDG_CACHE_HOME=cache", "HOME=" + home}).out, without.out);
+  EXPECT_TRUE(std::filesystem::exists(home + "/.cache/versifax/phonemes"));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

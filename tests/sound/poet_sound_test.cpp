@@ -48,7 +48,7 @@ class PoetSoundTest : public SessionTest {
 
 TEST_F(PoetSoundTest, EachTemplateEndsInItsWordsOrItsLastPlaceholder) {
   const PoetData* poet = load(rhyming_poet);
-  PoetSound* sound = hear_vocabulary(&session, *poet, "en");
+  PoetSound* sound = hear_vocabulary(&session, *poet, "en", nullptr);
   ASSERT_NE(sound, nullptr);
   const VerbSound& across = verb_sound(*sound, 0, false, person_third_singular);
   EXPECT_EQ(across.ends_in, -1);
@@ -106,7 +106,7 @@ namespace {
 
 TEST_F(PoetSoundTest, TheCensusNamesEndingsThatRhymeWithNothingElse) {
   const PoetData* poet = load(rhyming_poet);
-  PoetSound* sound = hear_vocabulary(&session, *poet, "en");
+  PoetSound* sound = hear_vocabulary(&session, *poet, "en", nullptr);
   ASSERT_NE(sound, nullptr);
   RhymeCensus census = take_rhyme_census(&session, *poet, *sound);
   // fields/shields rhyme; nose, noses, away and crown do not; the king and
@@ -130,7 +130,7 @@ namespace {
 TEST_F(PoetSoundTest, AQualityChosenForItsRhymeBelongsToAPhraseOfTheLineBefore) {
   for (const char* name : {"poet.txt", "mountain-winter.txt"}) {
     const PoetData* poet = load_file(std::string(VERSIFAX_EXAMPLES "/") + name);
-    PoetSound* sound = hear_vocabulary(&session, *poet, "en");
+    PoetSound* sound = hear_vocabulary(&session, *poet, "en", nullptr);
     ASSERT_NE(sound, nullptr);
     PhraseBuffers phrases = new_phrase_buffers(&session, poet);
     LineSaid* said = new_lines_said(&session);

@@ -1,9 +1,15 @@
 // Rhyme and metre through the library: a run without them never hears a
-// text; a host's phonemes hear as the library's own; and vocabularies heard
-// and composed from on several threads give the poems they give alone.
+// text; a host's phonemes hear as the library's own; vocabularies heard
+// and composed from on several threads give the poems they give alone; and
+// phonemes kept in a cache file give the poems of phonemes heard afresh.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,4 +181,142 @@ TEST_F(RhymeTest, TheLinesOfALetterRhymeAndACountIsKeptOnTheRhymingVocabulary) {
   }
   EXPECT_GE(within * 100, static_cast<int>(lines.size()) * 95) << within << " of " << lines.size();
   versifax_free_poet(poet);
+}
+
+namespace {
+
+// A scratch folder for cache files, removed with what it holds.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    char name[] = "/tmp/versifax-phonemes-XXXXXX";
+    EXPECT_NE(mkdtemp(name), nullptr);
+    path = name;
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Hears `name` through the cache file `cache` and composes from it; `heard`
+// takes how many texts espeak-ng heard for it.
+std::string poems_through(const char* name, const std::string& cache, int64_t* heard) {
+  versifax_poet* poet = load(name);
+  int64_t before = texts_heard();
+  EXPECT_EQ(versifax_hear_cached(poet, cache.c_str(), nullptr), VERSIFAX_OK);
+  *heard = texts_heard() - before;
+  std::string out = poems(poet, 5, 200, true, "abab", 6, 12);
+  versifax_free_poet(poet);
+  return out;
+}
+
+std::string poems_heard_afresh(const char* name) {
+  versifax_poet* poet = load(name);
+  EXPECT_EQ(versifax_hear(poet, nullptr), VERSIFAX_OK);
+  std::string out = poems(poet, 5, 200, true, "abab", 6, 12);
+  versifax_free_poet(poet);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RhymeTest, AVocabularyHeardOnceIsHeardFromTheCacheAfterWithTheSamePoems) {
+  ScratchFolder folder;
+  std::string cache = folder.path + "/phonemes";
+  std::string circus = poems_heard_afresh("circus.txt"), sea = poems_heard_afresh("sea.txt");
+  int64_t heard;
+  EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus);
+  EXPECT_GT(heard, 0);
+  EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus);
+  EXPECT_EQ(heard, 0);
+  // The file keeps the phonemes of every vocabulary heard through it.
+  EXPECT_EQ(poems_through("sea.txt", cache, &heard), sea);
+  EXPECT_GT(heard, 0);
+  EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus);
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(poems_through("sea.txt", cache, &heard), sea);
+  EXPECT_EQ(heard, 0);
+}
+
+TEST_F(RhymeTest, ACacheFileCutShortDamagedOrOfAnotherEspeakIsHeardPastAndWrittenWhole) {
+  ScratchFolder folder;
+  std::string cache = folder.path + "/phonemes";
+  std::string circus = poems_heard_afresh("circus.txt");
+  int64_t heard;
+  poems_through("circus.txt", cache, &heard);
+  const std::string whole = bytes_of(cache);
+  const size_t stamp = whole.find(';');  // inside the stamp, after the library's time of change
+  ASSERT_NE(stamp, std::string::npos);
+  std::string other_stamp = whole;
+  other_stamp[stamp - 1] = other_stamp[stamp - 1] == '1' ? '2' : '1';
+  std::string other_format = whole;
+  other_format[std::strlen("versifax phonemes ")] = '9';
+  std::string other_voice = whole;
+  for (size_t at = whole.find(std::string("\0en\0", 4)); at != std::string::npos;
+       at = other_voice.find(std::string("\0en\0", 4), at + 1))
+    other_voice.replace(at + 1, 2, "xx");
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool some_kept;  // whether some texts are taken from it
+  } cases[] = {
+      {"empty", "", false},
+      {"only the format", std::string("versifax phonemes 1\0", 20), false},
+      {"cut inside a record", whole.substr(0, whole.size() / 2), true},
+      {"cut inside the stamp", whole.substr(0, stamp), false},
+      {"without its last NUL", whole.substr(0, whole.size() - 1), true},
+      {"of another format", other_format, false},
+      {"of another espeak-ng", other_stamp, false},
+      {"of another voice", other_voice, false},
+      {"of bytes that are none of this", std::string(5000, '\xff'), false},
+  };
+  int64_t all;
+  poems_through("circus.txt", folder.path + "/fresh", &all);
+  for (const auto& c : cases) {
+    std::ofstream(cache, std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus) << c.what;
+    if (c.some_kept) {
+      EXPECT_GT(heard, 0) << c.what;
+      EXPECT_LT(heard, all) << c.what;
+    } else {
+      EXPECT_EQ(heard, all) << c.what;
+    }
+    EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus) << c.what;
+    EXPECT_EQ(heard, 0) << c.what << ": the file is whole again";
+  }
+}
+
+TEST_F(RhymeTest, ACacheThatCannotBeWrittenHearsAsWithout) {
+  ScratchFolder folder;
+  std::string cache = folder.path + "/missing/phonemes";
+  int64_t heard;
+  EXPECT_EQ(poems_through("circus.txt", cache, &heard), poems_heard_afresh("circus.txt"));
+  EXPECT_GT(heard, 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path + "/missing"));
+  // A folder in place of the file.
+  std::filesystem::create_directory(folder.path + "/phonemes");
+  EXPECT_EQ(poems_through("circus.txt", folder.path + "/phonemes", &heard), poems_heard_afresh("circus.txt"));
+  EXPECT_GT(heard, 0);
+}
+
+TEST_F(RhymeTest, VocabulariesHeardAtOnceThroughOneCacheFileGiveThePoemsTheyGiveAlone) {
+  ScratchFolder folder;
+  std::string cache = folder.path + "/phonemes";
+  const char* names[2] = {"circus.txt", "poet.txt"};
+  std::string alone[2] = {poems_heard_afresh(names[0]), poems_heard_afresh(names[1])};
+  for (int round = 0; round < 2; ++round) {
+    std::string together[2];
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 2; ++k)
+      threads.emplace_back([&, k] {
+        int64_t heard;
+        together[k] = poems_through(names[k], cache, &heard);
+      });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(together[0], alone[0]) << "round " << round;
+    EXPECT_EQ(together[1], alone[1]) << "round " << round;
+  }
 }

@@ -37,9 +37,17 @@ export function scratch(t, name = 'versifax-') {
   return folder;
 }
 
+// The console's cache folder in these tests, so that none writes the user's.
+const cacheHome = mkdtempSync(join(tmpdir(), 'versifax-cache-'));
+process.on('exit', () => rmSync(cacheHome, { recursive: true, force: true }));
+
 /** Runs the console program on `file` with `args`; its whole standard output as bytes. */
 export function run(file, args) {
-  const result = spawnSync(versifax, [file, ...args], { input: '', maxBuffer: 1 << 28 });
+  const result = spawnSync(versifax, [file, ...args], {
+    input: '',
+    maxBuffer: 1 << 28,
+    env: { ...process.env, XDG_CACHE_HOME: cacheHome },
+  });
   if (result.error) throw result.error;
   return result.stdout;
 }
