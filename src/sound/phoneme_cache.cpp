@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -29,15 +30,18 @@ constexpr size_t most_path_bytes = 4096;
 
 // The stamp of the espeak-ng whose library is the file `library` and whose
 // data is the folder `data`, in the session's scratch: the size, time of
-// change and inode of the library, of the data's phonemes and of the data
-// folder (whose time changes as a dictionary is compiled into it), and the
-// environment that chooses which library and data espeak-ng opens.
+// change and inode of the library, of the data's phonemes, of the data
+// folder (whose time changes as a dictionary is compiled into it) and of the
+// dynamic linker's cache (rewritten as libraries are installed, which may
+// put another espeak-ng first), and the environment that chooses which
+// library and data espeak-ng opens.
 const char* stamp_of(Session* session, const char* library, const char* data) {
   const char* library_path = std::getenv("LD_LIBRARY_PATH");
   const char* data_path = std::getenv("ESPEAK_DATA_PATH");
   if (library_path == nullptr) library_path = "";
   if (data_path == nullptr) data_path = "";
-  size_t room = std::strlen(library) + 2 * std::strlen(data) + std::strlen(library_path) + std::strlen(data_path) + 256;
+  // Each file's three numbers take at most 73 bytes.
+  size_t room = 4 * 80 + std::strlen(library_path) + std::strlen(data_path) + 2;
   auto stamp = static_cast<char*>(allocate(session, &session->scratch, static_cast<int64_t>(room), nullptr));
   size_t length = 0;
   auto add_file = [&](const char* name, const char* within) {
@@ -45,13 +49,15 @@ const char* stamp_of(Session* session, const char* library, const char* data) {
     char path[2 * most_path_bytes + 16];
     std::snprintf(path, sizeof path, "%s%s", name, within);
     if (stat(path, &status) != 0) status = {};
-    length += static_cast<size_t>(std::snprintf(
-        stamp + length, room - length, "%jd.%09ld %jd %ju;", static_cast<intmax_t>(status.st_mtim.tv_sec),
-        status.st_mtim.tv_nsec, static_cast<intmax_t>(status.st_size), static_cast<uintmax_t>(status.st_ino)));
+    int written = std::snprintf(stamp + length, room - length, "%jd.%09ld %jd %ju;",
+                                static_cast<intmax_t>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec,
+                                static_cast<intmax_t>(status.st_size), static_cast<uintmax_t>(status.st_ino));
+    length = std::min(length + static_cast<size_t>(std::max(written, 0)), room - 1);
   };
   add_file(library, "");
   add_file(data, "/phondata");
   add_file(data, "");
+  add_file("/etc/ld.so.cache", "");
   std::snprintf(stamp + length, room - length, "%s;%s", library_path, data_path);
   return stamp;
 }
