@@ -45,15 +45,16 @@ LATIN_1 = (b"&EXCLAMATIONS\nh\xe9las\n&ENDEXCLAMATIONS\n&NOUNS\nle caf\xe9(it)/c
            b"&QUALITIES\n/personne/\nl'\xe2me(it)/chose/\n&ENDQUALITIES\n")
 
 
-# The console's cache folder in these tests, so that none writes the user's.
-CACHE_HOME = tempfile.mkdtemp(prefix="versifax-cache-")
-atexit.register(shutil.rmtree, CACHE_HOME, ignore_errors=True)
+# The console's home and cache folder in these tests, so that none writes the
+# user's (espeak-ng's sound libraries write to the home folder as they start).
+HOME = tempfile.mkdtemp(prefix="versifax-home-")
+atexit.register(shutil.rmtree, HOME, ignore_errors=True)
 
 
 def console_bytes(*args):
     """What the console program prints for these arguments, with no input."""
     result = subprocess.run([BINARY, *args], stdin=subprocess.DEVNULL, capture_output=True, check=False,
-                            env=dict(os.environ, XDG_CACHE_HOME=CACHE_HOME))
+                            env=dict(os.environ, HOME=HOME, XDG_CACHE_HOME=os.path.join(HOME, ".cache")))
     return result.stdout
 
 

@@ -592,8 +592,6 @@ int versifax_hear_cached(versifax_poet* poet, const char* cache_file, char** mes
   if (message != nullptr) *message = nullptr;
   if (poet == nullptr) return VERSIFAX_BAD_ARGUMENT;
   if (poet->sound != nullptr) return VERSIFAX_OK;
-  if (!sound_built() || (cache_file == nullptr && !sound_available()))
-    return say(VERSIFAX_NO_SOUND, no_sound_message, message);
   Session* session = &poet->session;
   const PoetSound* sound = nullptr;
   int status = run_in_session(session, message, [&] {

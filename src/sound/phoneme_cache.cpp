@@ -1,16 +1,15 @@
 #include "sound/phoneme_cache.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "sound/poet_sound.h"
 #include "sound/sound.h"
@@ -19,69 +18,102 @@
 
 namespace {
 
-constexpr char cache_format[] = "versifax phonemes 1";
+constexpr char cache_format[] = "versifax phonemes 2";
 
-// A larger file is begun afresh: the phonemes of a thousand texts take
-// about 100 KB, so this holds those of more vocabularies than anyone keeps.
+// A file of this size or more is begun afresh: the phonemes of a thousand
+// texts take about 100 KB, so this holds those of more vocabularies than
+// anyone keeps.
 constexpr int64_t most_cache_bytes = int64_t{16} << 20;
 
 // The longest name of espeak-ng's library or data folder kept.
 constexpr size_t most_path_bytes = 4096;
 
+uint64_t fnv1a(const void* bytes, size_t size, uint64_t hash = 14695981039346656037u) {
+  for (size_t k = 0; k < size; ++k) hash = (hash ^ static_cast<const unsigned char*>(bytes)[k]) * 1099511628211u;
+  return hash;
+}
+
+// What tells one version of a file from another: its time of change, size
+// and inode (a package's new file is a new inode).
+uint64_t file_hash(const struct stat& status, uint64_t hash = 14695981039346656037u) {
+  const int64_t numbers[] = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_size,
+                             static_cast<int64_t>(status.st_ino)};
+  return fnv1a(numbers, sizeof numbers, hash);
+}
+
+uint64_t path_hash(const char* path) {
+  struct stat status {};
+  if (stat(path, &status) != 0) status = {};
+  return file_hash(status);
+}
+
+// The entries of the folder `data`, each by its name and file_hash, in any
+// order: espeak-ng may compile a dictionary into it in place, which changes
+// that file only.
+uint64_t folder_hash(const char* data) {
+  DIR* folder = opendir(data);
+  if (folder == nullptr) return 0;
+  uint64_t sum = 0;
+  while (const dirent* entry = readdir(folder)) {
+    struct stat status {};
+    if (fstatat(dirfd(folder), entry->d_name, &status, 0) != 0) status = {};
+    sum += file_hash(status, fnv1a(entry->d_name, std::strlen(entry->d_name)));
+  }
+  closedir(folder);
+  return sum;
+}
+
 // The stamp of the espeak-ng whose library is the file `library` and whose
-// data is the folder `data`, in the session's scratch: the size, time of
-// change and inode of the library, of the data's phonemes, of the data
-// folder (whose time changes as a dictionary is compiled into it) and of the
-// dynamic linker's cache (rewritten as libraries are installed, which may
-// put another espeak-ng first), and the environment that chooses which
-// library and data espeak-ng opens.
+// data is the folder `data`, in the session's scratch: the versions of the
+// library, of every file of its data, of a data folder in the home folder
+// (which espeak-ng prefers where it is) and of the dynamic linker's cache
+// (rewritten as libraries are installed, which may put another espeak-ng
+// first), and the environment that chooses which library and data it opens.
 const char* stamp_of(Session* session, const char* library, const char* data) {
   const char* library_path = std::getenv("LD_LIBRARY_PATH");
   const char* data_path = std::getenv("ESPEAK_DATA_PATH");
+  const char* home = std::getenv("HOME");
+  char home_data[most_path_bytes + 32];
+  std::snprintf(home_data, sizeof home_data, "%s/espeak-ng-data", home != nullptr ? home : "");
   if (library_path == nullptr) library_path = "";
   if (data_path == nullptr) data_path = "";
-  // Each file's three numbers take at most 73 bytes.
-  size_t room = 4 * 80 + std::strlen(library_path) + std::strlen(data_path) + 2;
+  // Four numbers of 16 hexadecimal digits and their separators.
+  size_t room = 4 * 17 + std::strlen(library_path) + std::strlen(data_path) + 2;
   auto stamp = static_cast<char*>(allocate(session, &session->scratch, static_cast<int64_t>(room), nullptr));
-  size_t length = 0;
-  auto add_file = [&](const char* name, const char* within) {
-    struct stat status {};
-    char path[2 * most_path_bytes + 16];
-    std::snprintf(path, sizeof path, "%s%s", name, within);
-    if (stat(path, &status) != 0) status = {};
-    int written = std::snprintf(stamp + length, room - length, "%jd.%09ld %jd %ju;",
-                                static_cast<intmax_t>(status.st_mtim.tv_sec), status.st_mtim.tv_nsec,
-                                static_cast<intmax_t>(status.st_size), static_cast<uintmax_t>(status.st_ino));
-    length = std::min(length + static_cast<size_t>(std::max(written, 0)), room - 1);
-  };
-  add_file(library, "");
-  add_file(data, "/phondata");
-  add_file(data, "");
-  add_file("/etc/ld.so.cache", "");
-  std::snprintf(stamp + length, room - length, "%s;%s", library_path, data_path);
+  std::snprintf(stamp, room, "%016" PRIx64 ";%016" PRIx64 ";%016" PRIx64 ";%016" PRIx64 ";%s;%s", path_hash(library),
+                folder_hash(data), path_hash(home_data), path_hash("/etc/ld.so.cache"), library_path, data_path);
   return stamp;
+}
+
+// The seal of a cache's records: their bytes and their hash, so that a file
+// cut short or changed by anything but this program is heard past whole.
+void write_seal(const char* records, int64_t size, char* seal, size_t room) {
+  std::snprintf(seal, room, "%" PRId64 " %016" PRIx64, size, fnv1a(records, static_cast<size_t>(size)));
 }
 
 // The bytes of the regular file `path`, NUL-terminated, in the session's
 // scratch, and their number at `size`; null where it cannot be read or holds
-// more than most_cache_bytes.
+// most_cache_bytes or more. A FIFO or a device is not waited on.
 char* read_file(Session* session, const char* path, int64_t* size) {
-  int file = open(path, O_RDONLY | O_CLOEXEC);
-  if (file < 0) return nullptr;
-  struct stat status;
-  char* bytes = nullptr;
-  if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size < most_cache_bytes) {
-    bytes = static_cast<char*>(allocate(session, &session->scratch, status.st_size + 1, nullptr));
-    *size = 0;
-    while (*size < status.st_size) {
-      ssize_t n = read(file, bytes + *size, static_cast<size_t>(status.st_size - *size));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // a file cut short while it is read keeps what was read
-      *size += n;
+  struct OpenFile {
+    int descriptor;
+    ~OpenFile() {
+      if (descriptor >= 0) close(descriptor);
     }
-    bytes[*size] = '\0';
+  } file{open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+  struct stat status;
+  if (file.descriptor < 0 || fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_size >= most_cache_bytes)
+    return nullptr;
+  auto bytes = static_cast<char*>(allocate(session, &session->scratch, status.st_size + 1, nullptr));
+  *size = 0;
+  while (*size < status.st_size) {
+    ssize_t n = read(file.descriptor, bytes + *size, static_cast<size_t>(status.st_size - *size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a file cut short meanwhile fails its seal
+    *size += n;
   }
-  close(file);
+  bytes[*size] = '\0';
   return bytes;
 }
 
@@ -98,6 +130,12 @@ struct Fields {
     return field;
   }
 };
+
+// Copies `size` bytes to `out`; returns the end of the copy.
+char* put(char* out, const char* bytes, size_t size) {
+  std::memcpy(out, bytes, size);
+  return out + size;
+}
 
 // Writes `size` bytes to the descriptor `file`; whether they all went.
 bool write_all(int file, const char* bytes, int64_t size) {
@@ -123,22 +161,25 @@ PhonemeCache read_phoneme_cache(Session* session, const char* path, const char* 
   const char* library = fields.next();
   const char* data = fields.next();
   const char* stamp = fields.next();
-  if (stamp == nullptr || std::strcmp(format, cache_format) != 0 ||
-      std::strcmp(stamp, stamp_of(session, library, data)) != 0)
+  const char* seal = fields.next();
+  if (seal == nullptr || std::strcmp(format, cache_format) != 0 || std::strlen(library) >= most_path_bytes ||
+      std::strlen(data) >= most_path_bytes || std::strcmp(stamp, stamp_of(session, library, data)) != 0)
     return PhonemeCache{nullptr, 0};
+  PhonemeCache cache{fields.at, bytes + size - fields.at};
+  char records_seal[48];
+  write_seal(cache.records, cache.size, records_seal, sizeof records_seal);
+  if (std::strcmp(seal, records_seal) != 0) return PhonemeCache{nullptr, 0};
   StringTable table = new_string_table(session, texts.count);
   for (int32_t k = 0; k < texts.count; ++k)
     *find_slot(&table, texts.texts[k]) = StringTable::Slot{texts.texts[k], std::strlen(texts.texts[k]), k};
-  PhonemeCache cache{fields.at, 0};
   for (;;) {
     const char* record_voice = fields.next();
     const char* text = fields.next();
-    const char* heard = fields.next();
-    if (heard == nullptr) break;  // a record cut short ends what is taken
-    cache.size = fields.at - cache.records;
+    const char* kept = fields.next();
+    if (kept == nullptr) break;
     if (std::strcmp(record_voice, voice) != 0) continue;
     StringTable::Slot* slot = find_slot(&table, text);
-    if (slot->text != nullptr && phonemes[slot->index] == nullptr) phonemes[slot->index] = heard;
+    if (slot->text != nullptr && phonemes[slot->index] == nullptr) phonemes[slot->index] = kept;
   }
   return cache;
 }
@@ -148,34 +189,33 @@ void write_phoneme_cache(Session* session, const char* path, const PhonemeCache&
   char library[most_path_bytes], data[most_path_bytes];
   if (!sound_files(library, data, sizeof library)) return;
   const char* stamp = stamp_of(session, library, data);
-  const char* head[] = {cache_format, library, data, stamp};
-  int64_t size = 0;
-  for (const char* field : head) size += static_cast<int64_t>(std::strlen(field)) + 1;
+  // The records are gathered first, for the seal the head carries before them.
   int64_t added = 0;
   for (int32_t k = 0; k < texts.count; ++k)
     if (heard[k])
       added += static_cast<int64_t>(std::strlen(voice) + std::strlen(texts.texts[k]) + std::strlen(phonemes[k])) + 3;
-  int64_t kept = size + cache.size + added <= most_cache_bytes ? cache.size : 0;
-  size += kept + added;
-  auto bytes = static_cast<char*>(allocate(session, &session->scratch, size, nullptr));
-  char* out = bytes;
-  auto put = [&](const char* field, size_t length) {
-    std::memcpy(out, field, length);
-    out += length;
-  };
-  for (const char* field : head) put(field, std::strlen(field) + 1);
-  if (kept > 0) put(cache.records, static_cast<size_t>(kept));
+  int64_t head_most = static_cast<int64_t>(sizeof cache_format + 2 * most_path_bytes + std::strlen(stamp) + 50);
+  int64_t kept = head_most + cache.size + added < most_cache_bytes ? cache.size : 0;
+  int64_t size = kept + added;
+  auto records = static_cast<char*>(allocate(session, &session->scratch, size, nullptr));
+  char* out = records;
+  if (kept > 0) out = put(out, cache.records, static_cast<size_t>(kept));
   for (int32_t k = 0; k < texts.count; ++k)
     if (heard[k])
-      for (const char* field : {voice, texts.texts[k], phonemes[k]}) put(field, std::strlen(field) + 1);
+      for (const char* field : {voice, texts.texts[k], phonemes[k]}) out = put(out, field, std::strlen(field) + 1);
+  char seal[48];
+  write_seal(records, size, seal, sizeof seal);
   size_t path_length = std::strlen(path);
   auto beside =
       static_cast<char*>(allocate(session, &session->scratch, static_cast<int64_t>(path_length) + 8, nullptr));
-  std::memcpy(beside, path, path_length);
-  std::memcpy(beside + path_length, ".XXXXXX", 8);
-  int file = mkstemp(beside);
+  put(put(beside, path, path_length), ".XXXXXX", 8);
+  int file = mkostemp(beside, O_CLOEXEC);
   if (file < 0) return;
-  bool written = write_all(file, bytes, size);
+  bool written = true;
+  for (const char* field : {cache_format, static_cast<const char*>(library), static_cast<const char*>(data), stamp,
+                            static_cast<const char*>(seal)})
+    written = written && write_all(file, field, static_cast<int64_t>(std::strlen(field)) + 1);
+  written = written && write_all(file, records, size);
   if (close(file) != 0) written = false;
   if (!written || rename(beside, path) != 0) unlink(beside);
 }

@@ -20,18 +20,19 @@ struct Launch {
   std::string directory;                 // to run in; empty for the current one
   std::string input_file;                // standard input from this file; empty for a pipe
   std::string output_file;               // standard output to this file; empty for a pipe
-  std::vector<std::string> environment;  // NAME=VALUE, set in the child after scratch_cache_home
+  std::vector<std::string> environment;  // NAME=VALUE, set in the child after scratch_home
 };
 
-// The cache folder (XDG_CACHE_HOME) of every child this test process starts,
-// so that no run writes the user's own: made on the first start, removed
-// with everything in it when the process ends.
-inline const std::string& scratch_cache_home() {
+// The home and cache folder (HOME and XDG_CACHE_HOME) of every child this
+// test process starts, so that no run writes the user's own (espeak-ng's
+// sound libraries write to the home folder as they start): made on the
+// first start, removed with everything in it when the process ends.
+inline const std::string& scratch_home() {
   static const struct Folder {
     std::string path;
     Folder() {
-      char name[] = "/tmp/versifax-cache-XXXXXX";
-      if (mkdtemp(name) == nullptr) ADD_FAILURE() << "no scratch folder for the cache";
+      char name[] = "/tmp/versifax-home-XXXXXX";
+      if (mkdtemp(name) == nullptr) ADD_FAILURE() << "no scratch home folder";
       path = name;
     }
     ~Folder() {
@@ -51,7 +52,7 @@ struct Child {
 
 // Starts the binary; descriptors without close-on-exec stay open in it.
 inline Child start(const Launch& launch) {
-  const std::string& cache_home = scratch_cache_home();
+  const std::string& home = scratch_home();
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -64,7 +65,8 @@ inline Child start(const Launch& launch) {
     dup2(err[1], STDERR_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
-    setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     for (const std::string& variable : launch.environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
     if (!launch.without_name) {

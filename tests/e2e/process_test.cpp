@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,45 +232,96 @@ TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {
             "versifax: cannot open " VERSIFAX_INSTALLED_POET ": No such file or directory\n");
 }
 
+// A scratch folder, removed with what it holds.
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
+    char name[] = "/tmp/versifax-console-XXXXXX";
+    EXPECT_NE(mkdtemp(name), nullptr);
+    path = name;
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
+};
+
+// A rhymed batch from circus.txt with these variables set.
+Output rhymed_poems(std::vector<std::string> environment) {
+  Launch launch;
+  launch.args = {VERSIFAX_EXAMPLES "/circus.txt", "-F", "-Raabb", "-M6-12", "-S3", "-N5"};
+  launch.input_file = "/dev/null";
+  launch.environment = std::move(environment);
+  Child child = start(launch);
+  Output output = read_to_end(child);
+  EXPECT_EQ(finish(child), 0) << output.err;
+  return output;
+}
+
+// The inode of the file at `path`, or 0 where there is none: a cache file
+// written again is a new file.
+ino_t inode_of(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A cache folder that cannot be made: the run keeps no phonemes.
+const char without_cache[] = "XDG_CACHE_HOME=/proc/versifax-none";
+
 // A run with a scheme or a count keeps the phonemes it hears in the user's
 // cache folder, and a run after takes them from there: the same poems.
 TEST(ConsoleTest, TheSoundOfAVocabularyIsKeptInTheCacheFolderAndGivesTheSamePoems) {
-  char folder[] = "/tmp/versifax-cache-home-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string home = std::string(folder) + "/home";
-  mkdir(home.c_str(), 0755);
-  auto run = [&](std::vector<std::string> environment) {
-    Launch launch;
-    launch.args = {VERSIFAX_EXAMPLES "/circus.txt", "-F", "-Raabb", "-M6-12", "-S3", "-N5"};
-    launch.input_file = "/dev/null";
-    launch.environment = std::move(environment);
-    Child child = start(launch);
-    Output output = read_to_end(child);
-    EXPECT_EQ(finish(child), 0) << output.err;
-    return output;
-  };
-  Output without = run({"XDG_CACHE_HOME=", "HOME="});
-  if (without.err.find("no espeak-ng") != std::string::npos) {
-    std::filesystem::remove_all(folder);
+  Output without = rhymed_poems({without_cache});
+  if (without.err.find("no espeak-ng") != std::string::npos)
     GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
-  }
-  const std::string xdg = std::string("XDG_CACHE_HOME=") + folder + "/cache",
-                    kept = std::string(folder) + "/cache/versifax";
-  EXPECT_EQ(run({xdg}).out, without.out);
-  struct stat first, folder_status;
-  ASSERT_EQ(stat((kept + "/phonemes").c_str(), &first), 0);
-  ASSERT_EQ(stat(kept.c_str(), &folder_status), 0);
-  EXPECT_EQ(first.st_mode & 0777, 0600u);
-  EXPECT_EQ(folder_status.st_mode & 0777, 0700u);
-  // Taken from the file, which nothing heard anew rewrites.
-  EXPECT_EQ(run({xdg}).out, without.out);
-  struct stat second;
-  ASSERT_EQ(stat((kept + "/phonemes").c_str(), &second), 0);
-  EXPECT_EQ(second.st_ino, first.st_ino);
+  ScratchFolder folder;
+  const std::string xdg = "XDG_CACHE_HOME=" + folder.path + "/cache", kept = folder.path + "/cache/versifax";
+  EXPECT_EQ(rhymed_poems({xdg}).out, without.out);
+  struct stat file, kept_folder;
+  ASSERT_EQ(stat((kept + "/phonemes").c_str(), &file), 0);
+  ASSERT_EQ(stat(kept.c_str(), &kept_folder), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  EXPECT_EQ(kept_folder.st_mode & 0777, 0700u);
+  // Taken from the file, which nothing heard anew writes again.
+  EXPECT_EQ(rhymed_poems({xdg}).out, without.out);
+  EXPECT_EQ(inode_of(kept + "/phonemes"), file.st_ino);
   // A cache folder that is no absolute path is passed by for ~/.cache.
-  EXPECT_EQ(run({"XDG_CACHE_HOME=cache", "HOME=" + home}).out, without.out);
+  const std::string home = folder.path + "/home";
+  std::filesystem::create_directory(home);
+  EXPECT_EQ(rhymed_poems({"XDG_CACHE_HOME=cache", "HOME=" + home}).out, without.out);
   EXPECT_TRUE(std::filesystem::exists(home + "/.cache/versifax/phonemes"));
-  std::filesystem::remove_all(folder);
+}
+
+// espeak-ng may compile a dictionary into its data folder in place: the
+// phonemes kept from before are then heard again.
+TEST(ConsoleTest, ADictionaryChangedInPlaceHasTheVocabularyHeardAgain) {
+  std::string system_data;
+  for (const char* place : {"/usr/lib/x86_64-linux-gnu/espeak-ng-data", "/usr/lib/aarch64-linux-gnu/espeak-ng-data",
+                            "/usr/share/espeak-ng-data", "/usr/local/share/espeak-ng-data"})
+    if (std::filesystem::exists(std::string(place) + "/en_dict")) system_data = place;
+  if (system_data.empty()) GTEST_SKIP() << "no espeak-ng data folder with en_dict in the usual places";
+  if (rhymed_poems({without_cache}).err.find("no espeak-ng") != std::string::npos)
+    GTEST_SKIP() << "this build has no espeak-ng (libespeak-ng-dev)";
+  // A data folder of the test's own: the system's files, the dictionary copied.
+  ScratchFolder folder;
+  const std::string data = folder.path + "/data/espeak-ng-data", dictionary = data + "/en_dict";
+  std::filesystem::create_directories(data);
+  for (const auto& entry : std::filesystem::directory_iterator(system_data))
+    if (entry.path().filename() != "en_dict")
+      std::filesystem::create_symlink(entry.path(), data + "/" + entry.path().filename().string());
+  std::filesystem::copy_file(system_data + "/en_dict", dictionary);
+  const std::vector<std::string> environment = {"XDG_CACHE_HOME=" + folder.path + "/cache",
+                                                "ESPEAK_DATA_PATH=" + folder.path + "/data"};
+  const std::string cache = folder.path + "/cache/versifax/phonemes";
+  const std::string poems = rhymed_poems(environment).out;
+  ino_t first = inode_of(cache);
+  EXPECT_EQ(rhymed_poems(environment).out, poems);
+  EXPECT_EQ(inode_of(cache), first) << "taken from the cache";
+  std::string bytes;
+  {
+    std::ifstream in(dictionary, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(dictionary, std::ios::binary | std::ios::trunc) << bytes;  // the same file, changed in place
+  EXPECT_EQ(rhymed_poems(environment).out, poems);
+  EXPECT_NE(inode_of(cache), first) << "heard again and kept anew";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -245,15 +246,17 @@ TEST_F(RhymeTest, ACacheFileCutShortDamagedOrOfAnotherEspeakIsHeardPastAndWritte
   ScratchFolder folder;
   std::string cache = folder.path + "/phonemes";
   std::string circus = poems_heard_afresh("circus.txt");
-  int64_t heard;
-  poems_through("circus.txt", cache, &heard);
+  int64_t all;
+  poems_through("circus.txt", cache, &all);
   const std::string whole = bytes_of(cache);
-  const size_t stamp = whole.find(';');  // inside the stamp, after the library's time of change
+  const size_t stamp = whole.find(';');  // inside the stamp, after the library's version
   ASSERT_NE(stamp, std::string::npos);
-  std::string other_stamp = whole;
-  other_stamp[stamp - 1] = other_stamp[stamp - 1] == '1' ? '2' : '1';
-  std::string other_format = whole;
-  other_format[std::strlen("versifax phonemes ")] = '9';
+  // A copy of the file with the byte at `at` changed.
+  auto changed = [&](size_t at) {
+    std::string bytes = whole;
+    bytes[at] = bytes[at] == '1' ? '2' : '1';
+    return bytes;
+  };
   std::string other_voice = whole;
   for (size_t at = whole.find(std::string("\0en\0", 4)); at != std::string::npos;
        at = other_voice.find(std::string("\0en\0", 4), at + 1))
@@ -261,29 +264,23 @@ TEST_F(RhymeTest, ACacheFileCutShortDamagedOrOfAnotherEspeakIsHeardPastAndWritte
   const struct {
     const char* what;
     std::string bytes;
-    bool some_kept;  // whether some texts are taken from it
   } cases[] = {
-      {"empty", "", false},
-      {"only the format", std::string("versifax phonemes 1\0", 20), false},
-      {"cut inside a record", whole.substr(0, whole.size() / 2), true},
-      {"cut inside the stamp", whole.substr(0, stamp), false},
-      {"without its last NUL", whole.substr(0, whole.size() - 1), true},
-      {"of another format", other_format, false},
-      {"of another espeak-ng", other_stamp, false},
-      {"of another voice", other_voice, false},
-      {"of bytes that are none of this", std::string(5000, '\xff'), false},
+      {"empty", ""},
+      {"only the format", std::string("versifax phonemes 2\0", 20)},
+      {"cut inside a record", whole.substr(0, whole.size() / 2)},
+      {"cut inside the stamp", whole.substr(0, stamp)},
+      {"without its last NUL", whole.substr(0, whole.size() - 1)},
+      {"of another format", changed(std::strlen("versifax phonemes "))},
+      {"of another espeak-ng", changed(stamp - 1)},
+      {"with a byte of its phonemes changed", changed(whole.size() - 3)},
+      {"of another voice", other_voice},
+      {"of bytes that are none of this", std::string(5000, '\xff')},
   };
-  int64_t all;
-  poems_through("circus.txt", folder.path + "/fresh", &all);
   for (const auto& c : cases) {
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << c.bytes;
+    int64_t heard;
     EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus) << c.what;
-    if (c.some_kept) {
-      EXPECT_GT(heard, 0) << c.what;
-      EXPECT_LT(heard, all) << c.what;
-    } else {
-      EXPECT_EQ(heard, all) << c.what;
-    }
+    EXPECT_EQ(heard, all) << c.what;
     EXPECT_EQ(poems_through("circus.txt", cache, &heard), circus) << c.what;
     EXPECT_EQ(heard, 0) << c.what << ": the file is whole again";
   }
@@ -299,6 +296,11 @@ TEST_F(RhymeTest, ACacheThatCannotBeWrittenHearsAsWithout) {
   // A folder in place of the file.
   std::filesystem::create_directory(folder.path + "/phonemes");
   EXPECT_EQ(poems_through("circus.txt", folder.path + "/phonemes", &heard), poems_heard_afresh("circus.txt"));
+  EXPECT_GT(heard, 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1) << "no file left beside it";
+  // A FIFO, which no one writes, in place of the file: not waited on.
+  ASSERT_EQ(mkfifo((folder.path + "/fifo").c_str(), 0600), 0);
+  EXPECT_EQ(poems_through("circus.txt", folder.path + "/fifo", &heard), poems_heard_afresh("circus.txt"));
   EXPECT_GT(heard, 0);
 }
 

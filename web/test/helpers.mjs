@@ -37,16 +37,19 @@ export function scratch(t, name = 'versifax-') {
   return folder;
 }
 
-// The console's cache folder in these tests, so that none writes the user's.
-const cacheHome = mkdtempSync(join(tmpdir(), 'versifax-cache-'));
-process.on('exit', () => rmSync(cacheHome, { recursive: true, force: true }));
+// The home and cache folder of the programs these tests start, so that none
+// writes the user's (espeak-ng's sound libraries write to the home folder as
+// they start).
+const home = mkdtempSync(join(tmpdir(), 'versifax-home-'));
+process.on('exit', () => rmSync(home, { recursive: true, force: true }));
+export const scratchEnvironment = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, '.cache') };
 
 /** Runs the console program on `file` with `args`; its whole standard output as bytes. */
 export function run(file, args) {
   const result = spawnSync(versifax, [file, ...args], {
     input: '',
     maxBuffer: 1 << 28,
-    env: { ...process.env, XDG_CACHE_HOME: cacheHome },
+    env: scratchEnvironment,
   });
   if (result.error) throw result.error;
   return result.stdout;

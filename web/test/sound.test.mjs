@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { examples, missing, root, run } from './helpers.mjs';
+import { examples, missing, root, run, scratchEnvironment } from './helpers.mjs';
 import { rhymeOf, syllablesOf } from './rhyme-rule.mjs';
 
 const espeak = spawnSync('espeak-ng', ['--version']).status === 0;
@@ -37,7 +37,10 @@ async function hearingBuilt() {
 
 /** The phonemes of `text` from Debian's espeak-ng, with "|" between phonemes, a clause after another. */
 function debianPhonemes(text, voice) {
-  const result = spawnSync('espeak-ng', ['-q', '-v', voice, '--ipa', '--sep=|', '--stdin'], { input: text });
+  const result = spawnSync('espeak-ng', ['-q', '-v', voice, '--ipa', '--sep=|', '--stdin'], {
+    input: text,
+    env: scratchEnvironment,
+  });
   if (result.status !== 0) throw new Error(`espeak-ng failed on ${JSON.stringify(text)}`);
   return result.stdout.toString().split('\n').filter(Boolean).join(' ');
 }
