@@ -49,12 +49,14 @@ uint64_t path_hash(const char* path) {
 
 // The entries of the folder `data`, each by its name and file_hash, in any
 // order: espeak-ng may compile a dictionary into it in place, which changes
-// that file only.
+// that file only. Its parent, which changes as other libraries come and go,
+// is no part of it.
 uint64_t folder_hash(const char* data) {
   DIR* folder = opendir(data);
   if (folder == nullptr) return 0;
   uint64_t sum = 0;
   while (const dirent* entry = readdir(folder)) {
+    if (std::strcmp(entry->d_name, "..") == 0) continue;
     struct stat status {};
     if (fstatat(dirfd(folder), entry->d_name, &status, 0) != 0) status = {};
     sum += file_hash(status, fnv1a(entry->d_name, std::strlen(entry->d_name)));

@@ -2,11 +2,13 @@
 // vocabulary heard once is heard at once after: espeak-ng takes about 7 µs a
 // word and 4 ms to open, several times what the rest of a load takes.
 //
-// The file holds, each NUL-terminated: "versifax phonemes 1"; the file of
-// espeak-ng's library and the folder of its data; their stamp (sizes, times
-// of change and the environment that chooses them); then, for each text
-// heard, its voice, the text and its phonemes. Its phonemes are taken only
-// while the stamp is that of today's files, which needs no espeak-ng.
+// The file holds, each NUL-terminated: "versifax phonemes 2"; the file of
+// espeak-ng's library and the folder of its data; their stamp (the sizes,
+// times of change and inodes of the library and of every file of the data,
+// and the environment that chooses them); the seal of the records (their
+// length and hash); then, for each text heard, its voice, the text and its
+// phonemes. Its phonemes are taken only while the stamp is that of today's
+// files, which needs no espeak-ng, and only when the seal holds.
 #pragma once
 
 #include <cstdint>
