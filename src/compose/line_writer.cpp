@@ -3,6 +3,7 @@
 // loader has shown that both give the same bytes (with it a line takes 46%
 // fewer instructions on examples/poet.txt, 31% on a sparse vocabulary).
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -32,22 +33,30 @@ size_t write_line_in_one_pass(char* line, size_t room, const char* exclamation, 
                               const TemplatePiece* pieces, const Fillers& fillers, int32_t width) {
   int64_t counts[5] = {};
   int64_t template_length = 0;
+  int64_t longest = 0;  // the line with every placeholder or its filler, whichever is longer
   for (const TemplatePiece* piece = pieces;; ++piece) {
     template_length += piece->literal_length;
+    longest += piece->literal_length;
     if (piece->placeholder == template_end) break;
     ++counts[piece->placeholder];
-    template_length += placeholder_length(static_cast<int32_t>(piece->placeholder));
+    int64_t name = placeholder_length(static_cast<int32_t>(piece->placeholder));
+    template_length += name;
+    longest += std::max(name, static_cast<int64_t>(fillers.lengths[piece->placeholder]));
   }
   size_t exclamation_length = exclamation != nullptr ? std::strlen(exclamation) : 0;
+  int64_t around = 2 + (exclamation != nullptr ? static_cast<int64_t>(exclamation_length) + 1 : 0);
   // The length the text has after each kind of replacement: the
   // replacements refuse a line as soon as a growing one reaches the room,
-  // though later ones may shrink it again.
-  int64_t length = template_length + 2 + (exclamation != nullptr ? static_cast<int64_t>(exclamation_length) + 1 : 0);
-  if (length + 1 > static_cast<int64_t>(room)) return 0;
-  for (int32_t k = 0; k < 5; ++k) {
-    int64_t growth = static_cast<int64_t>(fillers.lengths[k]) - placeholder_length(k);
-    length += counts[k] * growth;
-    if (counts[k] > 0 && growth > 0 && length >= static_cast<int64_t>(room)) return 0;
+  // though later ones may shrink it again. No text between is longer than
+  // `longest`, so a line of that length that fits is never refused.
+  if (longest + around >= static_cast<int64_t>(room)) {
+    int64_t length = template_length + around;
+    if (length + 1 > static_cast<int64_t>(room)) return 0;
+    for (int32_t k = 0; k < 5; ++k) {
+      int64_t growth = static_cast<int64_t>(fillers.lengths[k]) - placeholder_length(k);
+      length += counts[k] * growth;
+      if (counts[k] > 0 && growth > 0 && length >= static_cast<int64_t>(room)) return 0;
+    }
   }
   char* out = line;
   if (exclamation != nullptr) {
