@@ -19,8 +19,8 @@ constexpr std::string_view gender_markers[6] = {"(he)", "(she)", "(it)", "(they)
 
 // The markers that stand in the line from its "(" at `open` on, bit g for
 // marker g. A marker is compared only where the letter after the "(" is its
-// own (a load of the dense vocabulary of scale 1000 compares 24 million
-// instructions' worth less).
+// own: a load of the dense vocabulary of scale 1000 takes 223 million
+// instructions fewer than with every marker compared at every "(".
 unsigned markers_from(const char* open) {
   unsigned found = 0;
   for (; open != nullptr; open = std::strchr(open + 1, '('))
