@@ -45,8 +45,9 @@ LATIN_1 = (b"&EXCLAMATIONS\nh\xe9las\n&ENDEXCLAMATIONS\n&NOUNS\nle caf\xe9(it)/c
            b"&QUALITIES\n/personne/\nl'\xe2me(it)/chose/\n&ENDQUALITIES\n")
 
 
-# The console's home and cache folder in these tests, so that none writes the
-# user's (espeak-ng's sound libraries write to the home folder as they start).
+# The console's home, cache and runtime folder in these tests, so that none
+# writes the user's or /tmp (espeak-ng's sound libraries write to the home and
+# runtime folders as they start).
 HOME = tempfile.mkdtemp(prefix="versifax-home-")
 atexit.register(shutil.rmtree, HOME, ignore_errors=True)
 
@@ -54,7 +55,8 @@ atexit.register(shutil.rmtree, HOME, ignore_errors=True)
 def console_bytes(*args):
     """What the console program prints for these arguments, with no input."""
     result = subprocess.run([BINARY, *args], stdin=subprocess.DEVNULL, capture_output=True, check=False,
-                            env=dict(os.environ, HOME=HOME, XDG_CACHE_HOME=os.path.join(HOME, ".cache")))
+                            env=dict(os.environ, HOME=HOME, XDG_CACHE_HOME=os.path.join(HOME, ".cache"),
+                                     XDG_RUNTIME_DIR=os.path.join(HOME, "run")))
     return result.stdout
 
 

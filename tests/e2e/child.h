@@ -23,10 +23,11 @@ struct Launch {
   std::vector<std::string> environment;  // NAME=VALUE, set in the child after scratch_home
 };
 
-// The home and cache folder (HOME and XDG_CACHE_HOME) of every child this
-// test process starts, so that no run writes the user's own (espeak-ng's
-// sound libraries write to the home folder as they start): made on the
-// first start, removed with everything in it when the process ends.
+// The home, cache and runtime folder (HOME, XDG_CACHE_HOME and
+// XDG_RUNTIME_DIR) of every child this test process starts, so that no run
+// writes the user's own or /tmp (espeak-ng's sound libraries write to the
+// home and runtime folders as they start): made on the first start, removed
+// with everything in it when the process ends.
 inline const std::string& scratch_home() {
   static const struct Folder {
     std::string path;
@@ -67,6 +68,7 @@ inline Child start(const Launch& launch) {
     if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
     for (const std::string& variable : launch.environment) putenv(const_cast<char*>(variable.c_str()));
     std::vector<char*> argv;
     if (!launch.without_name) {

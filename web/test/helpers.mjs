@@ -37,12 +37,17 @@ export function scratch(t, name = 'versifax-') {
   return folder;
 }
 
-// The home and cache folder of the programs these tests start, so that none
-// writes the user's (espeak-ng's sound libraries write to the home folder as
-// they start).
+// The home, cache and runtime folder of the programs these tests start, so
+// that none writes the user's or /tmp (espeak-ng's sound libraries write to
+// the home and runtime folders as they start).
 const home = mkdtempSync(join(tmpdir(), 'versifax-home-'));
 process.on('exit', () => rmSync(home, { recursive: true, force: true }));
-export const scratchEnvironment = { ...process.env, HOME: home, XDG_CACHE_HOME: join(home, '.cache') };
+export const scratchEnvironment = {
+  ...process.env,
+  HOME: home,
+  XDG_CACHE_HOME: join(home, '.cache'),
+  XDG_RUNTIME_DIR: join(home, 'run'),
+};
 
 /** Runs the console program on `file` with `args`; its whole standard output as bytes. */
 export function run(file, args) {
