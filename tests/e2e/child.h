@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "../support/scratch_folder.h"
 
 // How to start the binary.
 struct Launch {
@@ -29,18 +29,7 @@ struct Launch {
 // home and runtime folders as they start): made on the first start, removed
 // with everything in it when the process ends.
 inline const std::string& scratch_home() {
-  static const struct Folder {
-    std::string path;
-    Folder() {
-      char name[] = "/tmp/versifax-home-XXXXXX";
-      if (mkdtemp(name) == nullptr) ADD_FAILURE() << "no scratch home folder";
-      path = name;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } folder;
+  static const ScratchFolder folder("versifax-home");
   return folder.path;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_folder.h"
 #include "child.h"
 
 namespace {
@@ -231,17 +232,6 @@ TEST(ConsoleTest, WithoutAPoetFileEveryPlaceLookedInIsNamed) {
             "versifax: cannot open poet.txt: No such file or directory\n"
             "versifax: cannot open " VERSIFAX_INSTALLED_POET ": No such file or directory\n");
 }
-
-// A scratch folder, removed with what it holds.
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/versifax-console-XXXXXX";
-    EXPECT_NE(mkdtemp(name), nullptr);
-    path = name;
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path); }
-};
 
 // A rhymed batch from circus.txt with these variables set.
 Output rhymed_poems(std::vector<std::string> environment) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sound/sound.h"
+#include "support/scratch_folder.h"
 #include "versifax.h"
 
 namespace {
@@ -185,17 +186,6 @@ TEST_F(RhymeTest, TheLinesOfALetterRhymeAndACountIsKeptOnTheRhymingVocabulary) {
 }
 
 namespace {
-
-// A scratch folder for cache files, removed with what it holds.
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char name[] = "/tmp/versifax-phonemes-XXXXXX";
-    EXPECT_NE(mkdtemp(name), nullptr);
-    path = name;
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path); }
-};
 
 std::string bytes_of(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
